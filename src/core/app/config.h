@@ -1,0 +1,70 @@
+#pragma once
+// The user's options and working state, persisted in config.xml in the per-user data folder.
+
+#include <QString>
+#include <QStringList>
+
+enum TLifecycleModel { lmCascade = 0, lmDoNotCascade = 1 };
+enum TOrderOfLeafType { oltDefault = 0, oltFileName = 1, oltLeafTitle = 2 };
+enum TOrderOfSTFFileTag { olsDefault = 0, olsTagName = 1 };
+
+struct TGlobalFilter;
+
+struct TConfigItem {
+    QString Homepage;
+    bool ShowSequence = true;
+    bool ShowSubmissionDate = true;
+    bool ShowSubmissionType = true;
+    QString LastOpenedPath;
+    QString LastInProcessPath;
+    QString SubmissionArchiveAddress;
+    bool SubmissionArchiveOpenInNewWindow = true;
+    QString SubmissionRegisterAddress;
+    bool UseOnlineHelp = false;
+    bool UseLocalHelp = false;
+    QString LocalHelpFileName;
+    QString ReleaseNumber;
+    QString AppFileName;
+    TLifecycleModel USLifecycleModel = lmDoNotCascade;
+    TLifecycleModel AULifecycleModel = lmDoNotCascade;
+    TLifecycleModel EULifecycleModel = lmDoNotCascade;
+    TLifecycleModel CALifecycleModel = lmDoNotCascade;
+    TLifecycleModel JPLifecycleModel = lmDoNotCascade;
+    TLifecycleModel CHLifecycleModel = lmDoNotCascade;
+    TLifecycleModel TWLifecycleModel = lmDoNotCascade;
+    bool NeedLog = true;
+    QString MyBriefcaseLocaltion;
+    bool MoveMyBriefcaseToNew = false;
+    bool Module1Filter = false;
+    bool Module2Filter = false;
+    bool Module3Filter = false;
+    bool Module4Filter = false;
+    bool Module5Filter = false;
+    QString ApplicationLang;
+    bool MergingStudyViewWithOperation = true;
+    bool MergingStudyViewWithOperAndID = false;
+    bool FNotReviewed = false;
+    bool FReviewNotes = false;
+    bool FReviewTasks = false;
+    bool FMine = false;
+    QString OpenDocInWhichTab = QStringLiteral("0");
+    QStringList ReopenList;
+    bool ShowWarningInfo = true;
+    TOrderOfLeafType OrderOfLeafType = oltDefault;
+    TOrderOfSTFFileTag OrderOfSTFFileTag = olsTagName;
+    bool ShowGroupedLeaf = true;
+    bool ShowSectionInLogical = false;
+    int NeedShowPluginSetupWindow = 1;
+    int ColorSequence = 0;
+    int ColorSDate = 0;
+    int ColorSType = 0;
+    int ColorRepeatSections = 0;
+    bool ShowEmptySections = false;
+};
+
+// Fills cfg from the file when it exists. A file that is not well-formed leaves cfg untouched,
+// is logged, and is not rewritten here. The module filter flags are mirrored into filter when given.
+void LoadConfigItemFromXml(TConfigItem& cfg, const QString& fileName, TGlobalFilter* filter);
+// Writes cfg, keeping whatever else the file's root holds after its first child.
+// Returns false with error filled when the file cannot be written.
+bool WriteConfigItemToXml(TConfigItem& cfg, const QString& fileName, const TGlobalFilter* filter, QString* error);

@@ -1,0 +1,53 @@
+#pragma once
+// Small RAII layer over libxml2 so callers never free libxml2 memory by hand.
+
+#include <QString>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <memory>
+#include <vector>
+
+namespace qx {
+
+struct DocDeleter {
+    void operator()(xmlDoc* d) const noexcept { xmlFreeDoc(d); }
+};
+using DocPtr = std::unique_ptr<xmlDoc, DocDeleter>;
+
+struct XmlCharDeleter {
+    void operator()(xmlChar* p) const noexcept { xmlFree(p); }
+};
+using XmlCharPtr = std::unique_ptr<xmlChar, XmlCharDeleter>;
+
+// Parser options for every file we read: never touch the network, keep libxml2's
+// entity-expansion limits (no XML_PARSE_HUGE), drop nothing silently.
+constexpr int kSafeParseOptions = XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR;
+
+struct ParseResult {
+    DocPtr doc;
+    QString error; // empty when the document loaded
+};
+
+// Reads a file without DTD loading; error holds libxml2's first message when it fails.
+ParseResult parseFile(const QString& path, int extraOptions = 0);
+// Parses a document from memory (tests, generated content).
+ParseResult parseMemory(const QByteArray& data, int extraOptions = 0);
+
+QString toQString(const xmlChar* s);
+QString name(const xmlNode* node);            // element name including the prefix ("ectd:ectd")
+QString localName(const xmlNode* node);       // element name without prefix
+QString text(const xmlNode* node);            // concatenated text content
+QString attr(const xmlNode* node, const char* attrName); // "" when absent; "xlink:href" style names accepted
+bool hasAttr(const xmlNode* node, const char* attrName);
+xmlNode* root(xmlDoc* doc);
+xmlNode* firstElementChild(const xmlNode* node);
+xmlNode* nextElementSibling(const xmlNode* node);
+xmlNode* childElement(const xmlNode* node, const char* elementName); // first child element with that name
+std::vector<xmlNode*> elementChildren(const xmlNode* node);
+bool isElement(const xmlNode* node, const char* elementName);
+
+// Writes the document with UTF-8 encoding to path via a temporary file and rename,
+// so a crash never leaves a truncated file. Returns false and fills error on failure.
+bool saveAtomically(xmlDoc* doc, const QString& path, QString* error);
+
+} // namespace qx

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QDialog>
+
+class TAboutBox final : public QDialog {
+    Q_OBJECT
+public:
+    TAboutBox(const QString& website, QWidget* parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};

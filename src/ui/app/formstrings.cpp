@@ -1,0 +1,136 @@
+#include "ui/app/formstrings.h"
+
+#include "app/langmodule.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+// Tab pages carry their caption in the owning tab widget.
+void applyTabCaption(QWidget* page, const QString& text) {
+    auto* stack = qobject_cast<QStackedWidget*>(page->parentWidget());
+    auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
+    if (!tabs)
+        return;
+    const int index = tabs->indexOf(page);
+    if (index >= 0)
+        tabs->setTabText(index, text);
+}
+
+void applyHeader(QTreeWidget* tree, const QStringList& parts) {
+    QTreeWidgetItem* header = tree->headerItem();
+    for (int i = 0; header && i < parts.size() && i < tree->columnCount(); ++i)
+        header->setText(i, parts.at(i));
+}
+
+void applyHeader(QTableWidget* table, const QStringList& parts) {
+    for (int i = 0; i < parts.size() && i < table->columnCount(); ++i) {
+        QTableWidgetItem* item = table->horizontalHeaderItem(i);
+        if (!item) {
+            item = new QTableWidgetItem();
+            table->setHorizontalHeaderItem(i, item);
+        }
+        item->setText(parts.at(i));
+    }
+}
+
+} // namespace
+
+void ChangeFormDisplayStrings(QWidget* window, const TDmLang& lang) {
+    if (!window)
+        return;
+    const QString form = window->objectName();
+    const QString caption = lang.GetFormCaption(form);
+    if (!caption.isEmpty())
+        window->setWindowTitle(caption);
+
+    auto str = [&](const QObject* o, const char* attr) {
+        return o->objectName().isEmpty() ? QString() : lang.GetFormStr(form, o->objectName(), QLatin1String(attr));
+    };
+
+    const QList<QObject*> children = window->findChildren<QObject*>();
+    for (QObject* o : children) {
+        if (auto* action = qobject_cast<QAction*>(o)) {
+            if (const QString t = str(action, "Caption"); !t.isEmpty()) {
+                action->setText(t);
+                if (QMenu* menu = action->menu())
+                    menu->setTitle(t);
+            }
+            if (const QString h = str(action, "Hint"); !h.isEmpty()) {
+                action->setToolTip(h);
+                action->setStatusTip(h);
+            }
+            continue;
+        }
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w)
+            continue;
+        if (auto* menu = qobject_cast<QMenu*>(w)) {
+            if (const QString t = str(menu, "Caption"); !t.isEmpty())
+                menu->setTitle(t);
+        } else if (auto* label = qobject_cast<QLabel*>(w)) {
+            if (const QString t = str(label, "Caption"); !t.isEmpty())
+                label->setText(t);
+        } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            if (const QString t = str(edit, "Text"); !t.isEmpty())
+                edit->setText(t);
+        } else if (auto* tool = qobject_cast<QToolButton*>(w)) {
+            if (const QString t = str(tool, "Caption"); !t.isEmpty())
+                tool->setText(t);
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            if (const QString t = str(button, "Caption"); !t.isEmpty())
+                button->setText(t);
+        } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
+            if (const QString t = str(group, "Caption"); !t.isEmpty())
+                group->setTitle(t);
+        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            const QStringList parts = SplitLangList(str(combo, "Strings"));
+            if (!parts.isEmpty()) {
+                combo->clear();
+                combo->addItems(parts);
+            }
+        } else if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
+            const QStringList parts = SplitLangList(str(memo, "Strings"));
+            if (!parts.isEmpty())
+                memo->setPlainText(parts.join(QLatin1Char('\n')));
+        } else if (auto* rich = qobject_cast<QTextEdit*>(w)) {
+            const QStringList parts = SplitLangList(str(rich, "Strings"));
+            if (!parts.isEmpty())
+                rich->setPlainText(parts.join(QLatin1Char('\n')));
+        } else if (auto* list = qobject_cast<QListWidget*>(w)) {
+            const QString value = str(list, "Strings");
+            if (!value.isEmpty()) {
+                list->clear();
+                list->addItems(SplitLangList(value));
+            }
+        } else if (auto* tree = qobject_cast<QTreeWidget*>(w)) {
+            applyHeader(tree, SplitLangList(str(tree, "Strings")));
+        } else if (auto* table = qobject_cast<QTableWidget*>(w)) {
+            // Value-list editors and list views both keep their column titles in the header.
+            QStringList parts = SplitLangList(str(table, "TitleCaptions"));
+            if (parts.isEmpty())
+                parts = SplitLangList(str(table, "Strings"));
+            applyHeader(table, parts);
+        } else if (const QString t = str(w, "Caption"); !t.isEmpty()) {
+            // Tab sheets, panels and tool bars.
+            applyTabCaption(w, t);
+        }
+        if (const QString hint = str(w, "Hint"); !hint.isEmpty())
+            w->setToolTip(hint);
+    }
+}

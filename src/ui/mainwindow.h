@@ -1,0 +1,73 @@
+#pragma once
+// The main window: navigation pane, document area, menus, status bar.
+
+#include "app/config.h"
+#include "nav/globalfilter.h"
+
+#include <QMainWindow>
+#include <QStringList>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QTabWidget;
+class QTextBrowser;
+class QTimer;
+class TDmParse;
+
+class TFrmMain final : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TFrmMain(const QStringList& arguments, QWidget* parent = nullptr);
+    ~TFrmMain() override;
+
+    TConfigItem ConfigItem;
+    TGlobalFilter GlobalFilter;
+    std::unique_ptr<TDmParse> DmParse;
+
+    void LoadConfigItemFromXml();
+    // Writes config.xml; a failure is shown to the user and reported as false.
+    bool WriteConfigItemToXml();
+    // The start-up upgrade steps, run when a configuration from an earlier run exists.
+    void RunUpgradeSteps();
+    void RebuildReopenMenu();
+    QString PluginExchangeFileName() const;
+
+    // The folder the start timer opens (the first command-line argument when it is a folder).
+    QString PendingOpenFolder() const { return m_pendingOpen; }
+    // The hook the open command will take over; records the request for now.
+    void OpenApplication(const QString& folder, bool isReopen);
+    QString LastOpenRequest() const { return m_lastOpenRequest; }
+
+Q_SIGNALS:
+    void OpenRequested(const QString& folder, bool isReopen);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void Timer2Timer();
+    void buildMenus();
+    void buildLayout();
+    void writePluginExchangeFile();
+    void openHelp();
+    void showAbout();
+
+    QStringList m_arguments;
+    QString m_pendingOpen;
+    QString m_lastOpenRequest;
+    bool m_shownOnce = false;
+    QTimer* m_timer2 = nullptr;
+    QMenu* m_fileMenu = nullptr;
+    QTabWidget* m_leftPages = nullptr;
+    QTabWidget* m_documents = nullptr;
+    QTextBrowser* m_startPage = nullptr;
+    QLabel* m_statusText = nullptr;
+    QLabel* m_viewType = nullptr;
+    QList<QAction*> m_reopenActions;
+};
