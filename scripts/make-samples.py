@@ -462,16 +462,19 @@ def build_eu(app, dtd_dir):
             eu_ds(
                 E("m3-2-s-1-general-information", children=[
                     E("m3-2-s-1-1-nomenclature", children=[s.leaf(
-                        "eu-0000-s11", "Nomenclature", EU_DS + "/32s1-gen-info/nomenclature.pdf",
+                        "eu-0000-s11", "Nomenclature",
+                        EU_DS + "/32s1-gen-info/nomenclature.pdf",
                         PdfDoc("Nomenclature - quelarstat", "3.2.S.1.1 Nomenclature"))])]),
                 E("m3-2-s-4-control-of-drug-substance", children=[
                     E("m3-2-s-4-1-specification", children=[s.leaf(
-                        "eu-0000-s41", "Specification", EU_DS + "/32s4-contr-drug-sub/32s41-spec/specification.pdf",
+                        "eu-0000-s41", "Specification",
+                        EU_DS + "/32s4-contr-drug-sub/32s41-spec/specification.pdf",
                         PdfDoc("Specification - quelarstat", "3.2.S.4.1 Specification"))])]),
             ),
             eu_dp(
                 E("m3-2-p-1-description-and-composition-of-the-drug-product", children=[s.leaf(
-                    "eu-0000-p1", "Description and composition", EU_DP + "/32p1-desc-comp/description-and-composition.pdf",
+                    "eu-0000-p1", "Description and composition",
+                    EU_DP + "/32p1-desc-comp/description-and-composition.pdf",
                     PdfDoc("Description and composition of the drug product",
                            "3.2.P.1 Description and Composition"))]),
                 E("m3-2-p-3-manufacture", children=[E("m3-2-p-3-1-manufacturers", children=[
@@ -485,7 +488,8 @@ def build_eu(app, dtd_dir):
                 ])]),
                 E("m3-2-p-5-control-of-drug-product", children=[
                     E("m3-2-p-5-1-specifications", children=[s.leaf(
-                        "eu-0000-p51", "Specifications", EU_DP + "/32p5-contr-drug-prod/32p51-spec/specifications.pdf",
+                        "eu-0000-p51", "Specifications",
+                        EU_DP + "/32p5-contr-drug-prod/32p51-spec/specifications.pdf",
                         PdfDoc("Specifications - Zorvanta film-coated tablets",
                                "3.2.P.5.1 Specifications"))])]),
             ),
@@ -810,23 +814,28 @@ def build_us(app, dtd_dir):
         us_m3(
             us_ds(E("m3-2-s-4-control-of-drug-substance", children=[
                 E("m3-2-s-4-1-specification", children=[s.leaf(
-                    "us-0000-s41", "Specification", US_DS + "/32s4-contr-drug-sub/32s41-spec/specification.pdf",
+                    "us-0000-s41", "Specification",
+                    US_DS + "/32s4-contr-drug-sub/32s41-spec/specification.pdf",
                     PdfDoc("Specification - bexaprolan hydrochloride", "3.2.S.4.1 Specification"))])])),
             us_dp(
                 E("m3-2-p-1-description-and-composition-of-the-drug-product", children=[s.leaf(
-                    "us-0000-p1", "Description and composition", US_DP + "/32p1-desc-comp/description-and-composition.pdf",
+                    "us-0000-p1", "Description and composition",
+                    US_DP + "/32p1-desc-comp/description-and-composition.pdf",
                     PdfDoc("Description and composition of the drug product",
                            "3.2.P.1 Description and Composition"))]),
                 E("m3-2-p-5-control-of-drug-product", children=[
                     E("m3-2-p-5-1-specifications", children=[s.leaf(
-                        "us-0000-p51", "Specifications", US_DP + "/32p5-contr-drug-prod/32p51-spec/specifications.pdf",
+                        "us-0000-p51", "Specifications",
+                        US_DP + "/32p5-contr-drug-prod/32p51-spec/specifications.pdf",
                         PdfDoc("Specifications - Lumotrel tablets", "3.2.P.5.1 Specifications"))])]),
             ),
         ),
         E("m5-clinical-study-reports", children=[E("m5-3-clinical-study-reports", children=[
             E("m5-3-5-reports-of-efficacy-and-safety-studies", [("indication", US_INDICATION)], [
-                E("m5-3-5-1-study-reports-of-controlled-clinical-studies-pertinent-to-the-claimed-indication", children=[
-                    s.leaf("us-0000-htx302-stf", "Study tagging file HTX-302", stf_folder + "/stf-htx-302.xml",
+                E("m5-3-5-1-study-reports-of-controlled-clinical-studies-pertinent-to-the-claimed-"
+                  "indication", children=[
+                    s.leaf("us-0000-htx302-stf", "Study tagging file HTX-302",
+                           stf_folder + "/stf-htx-302.xml",
                            data=stf, app_version=None),
                     s.leaf(synopsis_id, "HTX-302 synopsis", US_STUDY + "/htx-302-synopsis.pdf",
                            PdfDoc("Study HTX-302 - synopsis", "5.3.5.1 Study Reports of Controlled "
@@ -870,7 +879,8 @@ def build_us(app, dtd_dir):
                            "3.2.S.4.1 Specification"),
                     op="replace", modified=index_ref("0000", "us-0000-s41"))]),
                 E("m3-2-s-4-4-batch-analyses", children=[s.leaf(
-                    "us-0001-s44", "Batch analyses", US_DS + "/32s4-contr-drug-sub/32s44-batch-analys/batch-analyses.pdf",
+                    "us-0001-s44", "Batch analyses",
+                    US_DS + "/32s4-contr-drug-sub/32s44-batch-analys/batch-analyses.pdf",
                     PdfDoc("Batch analyses - bexaprolan hydrochloride", "3.2.S.4.4 Batch Analyses"))]),
             ])),
         ),
