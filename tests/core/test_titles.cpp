@@ -2,9 +2,11 @@
 #include "app/log.h"
 #include "app/settings.h"
 #include "app/xmlutil.h"
+#include "model/model.h"
 #include "model/titles.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
@@ -150,6 +152,14 @@ TEST_F(TitlesFixture, TitleOfSection) {
                   QLatin1String(c.expectedTitle))
             << c.tag;
         EXPECT_EQ(tag, QLatin1String(c.expectedTag)) << c.tag;
+
+        TSectionInfo section;
+        section.TagName = QLatin1String(c.tag);
+        section.CompositeName = QStringLiteral("Composite <x>");
+        EXPECT_EQ(titles.GetTitleFromTitleList(section, QLatin1String(c.region), c.isCurrTitle),
+                  QLatin1String(c.expectedTitle))
+            << c.tag;
+        EXPECT_EQ(section.TagName, QLatin1String(c.expectedTag)) << "the section keeps the current tag";
     }
 }
 
@@ -359,4 +369,25 @@ TEST(Titles, LanguageAttributeKeepsItsNamespaceOnLeaves) {
     // The backbone reader reads the language as a namespaced attribute, so it must be one.
     qx::XmlCharPtr lang(xmlGetNsProp(leaves[1], BAD_CAST "lang", XML_XML_NAMESPACE));
     EXPECT_STREQ(reinterpret_cast<const char*>(lang.get()), "fr");
+}
+
+TEST(Titles, InstalledTitleFilesReadCleanly) {
+    QTemporaryDir dir;
+    const QByteArray oldXdg = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", dir.path().toUtf8());
+    TConfigItem cfg;
+    SetLogConfig(&cfg);
+    TTitleLists titles;
+    titles.ParseTitleList(QStringLiteral(QUELLON_DATA_DIR "/system/"));
+    SetLogConfig(nullptr);
+    qputenv("XDG_DATA_HOME", oldXdg);
+
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("Tarnwick/LumivexQuellonR42/logs"))))
+        << "no title file may fail to load";
+    for (const auto& [region, file] : TTitleLists::NodeTitleFiles()) {
+        EXPECT_GT(titles.TitleList(QLatin1String(region))->Count(), 0) << file;
+        EXPECT_NE(titles.TitlePosition(QLatin1String(region), QStringLiteral("m3-2-s-drug-substance")), -1) << file;
+    }
+    EXPECT_EQ(titles.GetAttributeDisplayName(QStringLiteral("pi-doc"), QStringLiteral("xml:lang"), QStringLiteral("eu")),
+              QStringLiteral("Language"));
 }

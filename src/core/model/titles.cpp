@@ -3,6 +3,7 @@
 #include "app/log.h"
 #include "app/settings.h"
 #include "app/xmlutil.h"
+#include "model/model.h"
 
 #include <QCollator>
 #include <QFile>
@@ -231,6 +232,10 @@ QString TTitleLists::GetSectionTitle(QString& tagName, const QString& compositeN
             return title;
     }
     return tagName;
+}
+
+QString TTitleLists::GetTitleFromTitleList(TSectionInfo& section, const QString& region, bool isCurrTitle) const {
+    return GetSectionTitle(section.TagName, section.CompositeName, region, isCurrTitle);
 }
 
 QString TTitleLists::GetAttributeDisplayName(const QString& tagName, const QString& attrName,

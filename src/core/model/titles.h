@@ -11,6 +11,7 @@
 #include <vector>
 
 struct TSettings;
+class TSectionInfo;
 
 // Ordered name=value list: a later Set() of a known name overwrites the value in place,
 // so every name keeps the position it was first seen at. Look-ups by name are O(1).
@@ -67,8 +68,9 @@ public:
     // Title of an element name; falls back to the (mapped) tag name.
     QString GetTitleFromTitleList(const QString& tagName, const QString& region, bool isCurrTitle) const;
     // Title of a section: its composite name unless its tag is one of the renamed EU Module 1 names,
-    // in which case the tag may be updated to the current name (isCurrTitle) and its title looked up.
-    // tagName may be rewritten.
+    // in which case the section's tag may be updated to the current name (isCurrTitle) and its title looked up.
+    QString GetTitleFromTitleList(TSectionInfo& section, const QString& region, bool isCurrTitle) const;
+    // The same rule on the two fields; tagName may be rewritten.
     QString GetSectionTitle(QString& tagName, const QString& compositeName, const QString& region,
                             bool isCurrTitle) const;
 
