@@ -11,6 +11,8 @@ import os
 import sys
 from xml.sax.saxutils import escape, quoteattr
 
+sys.dont_write_bytecode = True  # keep the source folder free of caches
+
 import sections_ich as ich
 import sections_m1 as m1
 from sections_zh_tw import ICH_TITLES_ZH_TW

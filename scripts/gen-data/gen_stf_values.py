@@ -1,0 +1,148 @@
+#!/usr/bin/env python3
+"""Writes the study tagging file valid-values lists offered by the study search.
+
+STF-Valid-Values.xml      current ICH vocabulary (valid-values 6.0), category/property/file-tag layout
+STF-Valid-Values-1.0a.xml vocabulary of the first study tagging files (before the dataset tags were
+                          split by standard and the Japanese and later tags were added)
+STF-Valid-Values-3.3.xml  the current vocabulary in the category-only layout, where "property" and
+                          "leaf-tag" are categories and each value gives info-type and name
+
+Usage: gen_stf_values.py [DATA_SYSTEM_DIR]   (default: data/system of this repository)
+"""
+
+import os
+import sys
+from xml.sax.saxutils import quoteattr
+
+# Each value: (realm, value, since). "1.0a" values are in every list; "old" values were replaced
+# later and appear only in the 1.0a list; the others appeared with that ICH valid-values version.
+CATEGORIES = [
+    ("species", [("ich", v, "1.0a") for v in (
+        "mouse", "rat", "hamster", "other-rodent", "rabbit", "dog", "non-human-primate",
+        "other-non-rodent-mammal", "non-mammals")]),
+    ("route-of-admin", [("ich", v, "1.0a") for v in (
+        "oral", "intravenous", "intramuscular", "intraperitoneal", "subcutaneous", "inhalation", "topical",
+        "other")]),
+    ("duration", [("us", v, "1.0a") for v in ("short", "medium", "long")]),
+    ("type-of-control", [("ich", v, "1.0a") for v in (
+        "placebo", "no-treatment", "dose-response-without-placebo", "active-control-without-placebo",
+        "external")]),
+]
+
+PROPERTY = [("us", "site-identifier", "1.0a")]
+
+FILE_TAGS = [("ich", v, "1.0a") for v in (
+    "pre-clinical-study-report", "legacy-clinical-study-report", "synopsis", "study-report-body",
+    "protocol-or-amendment", "sample-case-report-form", "iec-irb-consent-form-list",
+    "list-description-investigator-site", "signatures-investigators", "list-patients-with-batches",
+    "randomisation-scheme", "audit-certificates-report", "statistical-methods-interim-analysis-plan",
+    "inter-laboratory-standardisation-methods-quality-assurance", "publications-based-on-study",
+    "publications-referenced-in-report", "discontinued-patients", "protocol-deviations",
+    "patients-excluded-from-efficacy-analysis", "demographic-data", "compliance-and-drug-concentration-data",
+    "individual-efficacy-response-data", "adverse-event-listings",
+    "listing-individual-laboratory-measurements-by-patient", "case-report-forms", "available-on-request")] + [
+    ("ich", v, "4.0") for v in (
+        "assay-validation", "biomarkers", "data-monitoring-review-committees", "device-information",
+        "diagnostic-tests", "gene-therapy", "patient-reported-outcomes", "pharmacodynamics", "pharmacogenomics",
+        "pharmacokinetics", "quality-of-life", "stem-cells", "abuse-liability", "antibody",
+        "healthcare-utilization", "other-data-not-specified", "PK-PD-relationship", "specialty-report", "bimo")] + [
+    ("us", "foreign-clinical-studies-not-under-ind", "4.0")] + [
+    ("jp", v, "3.0") for v in (
+        "complete-patient-list", "serious-adverse-event-patient-list", "adverse-event-patient-list",
+        "abnormal-lab-values-patient-list")] + [
+    ("us", "data-tabulation-dataset", "old"),
+    ("us", "data-tabulation-dataset-legacy", "3.0"),
+    ("us", "data-tabulation-dataset-sdtm", "3.0"),
+    ("us", "data-tabulation-dataset-send", "3.0"),
+    ("us", "data-tabulation-data-definition", "1.0a"),
+    ("us", "data-listing-dataset", "1.0a"),
+    ("us", "data-listing-data-definition", "1.0a"),
+    ("us", "analysis-dataset", "old"),
+    ("us", "analysis-dataset-adam", "3.0"),
+    ("us", "analysis-dataset-legacy", "3.0"),
+    ("us", "analysis-program", "1.0a"),
+    ("us", "analysis-data-definition", "1.0a"),
+    ("us", "annotated-crf", "1.0a"),
+    ("us", "ecg", "3.0"),
+    ("us", "image", "3.0"),
+    ("us", "subject-profiles", "1.0a"),
+    ("us", "safety-report", "1.0a"),
+    ("us", "antibacterial", "3.0"),
+    ("us", "special-pathogen", "3.0"),
+    ("us", "antiviral", "3.0"),
+    ("us", "iss", "3.0"),
+    ("us", "ise", "3.0"),
+    ("us", "pm-description", "3.0"),
+    ("us", "HF-validation-protocol", "5.0"),
+    ("us", "HF-validation-report", "5.0"),
+    ("us", "HF-validation-other", "5.0")] + [
+    ("ich", v, "6.0") for v in (
+        "csr_other", "hepatic-impairment-study", "renal-impairment-study", "drug-drug-interaction-study",
+        "mass-balance-study", "population-pk-report", "population-pkpd-report", "pbpk-report", "pbbm-report",
+        "qsp-report", "cp-general", "qt-clinical-study", "qt-invitro-study", "pd-invivo-study", "pd-invitro-study",
+        "iscp", "isi", "study-data-reviewers-guide", "analysis-data-reviewers-guide", "weight-of-evidence",
+        "animal-rule-efficacy", "animal-rule-natural-history", "nonstandard-safety-study")]
+
+GENERATED_NOTE = "Generated by scripts/gen-data/gen_stf_values.py: change the generator, not this file."
+
+
+def current(values):
+    return [(realm, value) for realm, value, since in values if since != "old"]
+
+
+def first_release(values):
+    return [(realm, value) for realm, value, since in values if since in ("1.0a", "old")]
+
+
+def standard_layout(pick, note):
+    lines = ['<?xml version="1.0" encoding="UTF-8"?>',
+             f"<!-- {note}",
+             f"     {GENERATED_NOTE} -->",
+             '<ectd:study-values xmlns:ectd="http://www.ich.org/ectd">']
+
+    def group(open_tag, close_tag, values):
+        lines.append(f"\t{open_tag}")
+        lines.extend(f"\t\t<valid-value realm={quoteattr(r)} value={quoteattr(v)}/>" for r, v in pick(values))
+        lines.append(f"\t{close_tag}")
+
+    for name, values in CATEGORIES:
+        group(f"<category name={quoteattr(name)}>", "</category>", values)
+    group("<property>", "</property>", PROPERTY)
+    group("<file-tag>", "</file-tag>", FILE_TAGS)
+    lines.append("</ectd:study-values>")
+    return "\n".join(lines) + "\n"
+
+
+def category_layout():
+    lines = ['<?xml version="1.0" encoding="UTF-8"?>',
+             "<!-- Study tagging file valid values (ICH valid-values 6.0): the categories \"property\" and",
+             "     \"leaf-tag\" hold the properties and the file tags.",
+             f"     {GENERATED_NOTE} -->",
+             "<valid-values>"]
+    groups = CATEGORIES + [("property", PROPERTY), ("leaf-tag", FILE_TAGS)]
+    for name, values in groups:
+        lines.append(f"\t<category name={quoteattr(name)}>")
+        lines.extend(f"\t\t<valid-value info-type={quoteattr(r)} name={quoteattr(v)}/>" for r, v in current(values))
+        lines.append("\t</category>")
+    lines.append("</valid-values>")
+    return "\n".join(lines) + "\n"
+
+
+def write(path, text):
+    with open(path, "w", encoding="utf-8", newline="\n") as f:
+        f.write(text)
+    print("wrote", path)
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    system_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.normpath(os.path.join(here, "..", "..", "data", "system"))
+    write(os.path.join(system_dir, "STF-Valid-Values.xml"),
+          standard_layout(current, "Study tagging file valid values (ICH valid-values 6.0)."))
+    write(os.path.join(system_dir, "STF-Valid-Values-1.0a.xml"),
+          standard_layout(first_release, "Study tagging file valid values of the first study tagging files."))
+    write(os.path.join(system_dir, "STF-Valid-Values-3.3.xml"), category_layout())
+
+
+if __name__ == "__main__":
+    main()
