@@ -368,6 +368,8 @@ CH = [
     S(3, "m1-2-2-8-form-substances-of-animal-or-human-origin", "1.2.2.8 Form Substances of Animal or Human Origin"),
     _ch_renamed["m1-2-2-11-form-import-according-to-paragraph-14-section-2-tpa"],
     _ch_renamed["m1-2-2-11-form-import-according-to-paragraph-14-section-2-ltp"],
+    S(3, "m1-2-2-12-form-paragraph-13-tpa", "1.2.2.12 Form Art. 13 TPA"),
+    S(3, "m1-2-2-12-form-paragraph-13-ltp", "1.2.2.12 Form Art. 13 LTP"),
     S(3, "m1-2-2-13-form-change-of-marketing-authorisation-holder",
       "1.2.2.13 Form Change of Marketing Authorisation Holder"),
     S(3, "m1-2-2-16-form-psur-for-human-medicines", "1.2.2.16 Form PSUR/PBRER for Human Medicines"),
@@ -435,6 +437,8 @@ CH = [
     S(2, "m1-12-2-eueftadocreference", "1.12.2 Documents on the EU/EFTA Reference Product"),
     S(2, "m1-12-3-overallmedicaluse", "1.12.3 Overall Medical Use"),
     S(2, "m1-12-4-cantonalauthorisation", "1.12.4 Proof of 15 Years Cantonal Authorisation"),
+    S(1, "m1-12-paragraph-13-tpa", "1.12 Art. 13 TPA"),
+    S(1, "m1-12-paragraph-13-ltp", "1.12 Art. 13 LTP"),
     S(1, "m1-swiss-responses", "Responses to Swissmedic Questions"),
     S(1, "m1-additional-info", "Additional Information"),
 ]
