@@ -160,9 +160,10 @@ void TFrmMain::FormCreate() {
         setWindowTitle(title);
     });
 
-    // Start values are the member initialisers; the file overrides them.
-    LoadConfigItemFromXml();
+    // Start values are the member initialisers; the file overrides them. The log follows this
+    // record from now on, so a broken file is already reported.
     SetLogConfig(&ConfigItem);
+    LoadConfigItemFromXml();
 
     const InstallLanguageResult install = ApplyInstallLanguage(
         ConfigItem, GetAppFolder() + QStringLiteral("InstallHistory.ini"),
