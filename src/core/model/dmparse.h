@@ -1,16 +1,169 @@
 #pragma once
-// The parse module: owns the program vocabulary and (later) the opened dossier.
+// The parse module: owns the program vocabulary, the node titles and the opened dossier, and reads
+// dossiers into the model. Its methods are split by concern over several files:
+//   dmparse.cpp        construction, title forwarding
+//   opening.cpp        classifying a folder, listing and reading its sequences, caption and dates
+//   backbonereader.cpp reading one sequence: documents, region, sections, leaves
+//   paths.cpp          relative references, regional file location, leaf look-ups by reference
 
 #include "app/settings.h"
+#include "model/model.h"
+#include "model/titles.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <libxml/tree.h>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+struct TConfigItem;
+
+// Most recent first, at most this many folders.
+constexpr int kReopenListMax = 9;
+// Moves path to the front of the recent-folders list, dropping the oldest entry beyond the maximum.
+void UpdateReopenList(QStringList& reopenList, const QString& path);
 
 class TDmParse {
 public:
-    // Reads system/UserSettings.xml from the installation folder.
+    // Reads system/UserSettings.xml and the node-title files from the installation folder.
     TDmParse();
-    virtual ~TDmParse() = default;
+    virtual ~TDmParse();
     TDmParse(const TDmParse&) = delete;
     TDmParse& operator=(const TDmParse&) = delete;
 
     TSettings UserSettings;
-    QString STFVersion = QStringLiteral("2.2");
+    TTitleLists TitleLists;
+    QStringList ChildWindowsHandleList;
+    std::unique_ptr<TApplicationInfo> ApplicationInfo;
+    // The single opened sequence, else the sequence read last. Never null.
+    TSubmissionInfo* SubmissionInfo = nullptr;
+    QString STFFileVersion = QStringLiteral("2.2");
+    QStringList STFFileVersionList;
+    TBackboneInfoManager BackboneInfoManager;
+
+    // Problems met while opening, one entry per problem, each followed by an empty entry.
+    // The window that opened the dossier shows and clears it.
+    QStringList BrokenSubmissionsInfoList;
+
+    // User options the reader consults (ShowWarningInfo); not owned. Without one the defaults apply.
+    const TConfigItem* Config = nullptr;
+    // Called before each sequence is read so a window can stay responsive; may be empty.
+    std::function<void()> ProcessPendingEvents;
+
+    // ---- Opening (opening.cpp) ----
+
+    // What a folder holds: a sequence (index.xml inside), an application (a subfolder holds one)
+    // or neither (NeeS).
+    static TBackboneType DetectBackboneType(const QString& folder);
+    // Classifies folder, records it as BackbonePath and, unless it is a NeeS folder, reads it.
+    TBackboneType OpenDossier(const QString& folder);
+    void FillBackboneInfoList(const QString& rootPath);
+    void BuildInternalAppInfo();
+    static bool IsSequenceNum(const QString& text);
+    // Checks that a sequence's backbone and regional file load; problems go to the open-warnings list.
+    bool CheckBackboneFile(const TBackboneInfo& info);
+    // Date of a normalised "YYYY-MM-DD" submission date; null (the zero date) when it does not convert.
+    static QDateTime GetSubmissionDate(const QString& formattedDate);
+
+    // ---- Reading one sequence (backbonereader.cpp) ----
+
+    std::unique_ptr<TSubmissionInfo> GetSubmissionInfoByBackboneInfo(TBackboneInfo* info);
+    std::unique_ptr<TSectionInfo> ReadSectionElement(xmlNode* element, TSubmissionInfo* submission);
+    std::unique_ptr<TLeafInfo> ReadLeaf(xmlNode* element, TSubmissionInfo* submission);
+    void ReadSectionChildren(xmlNode* element, TItemNodeInfo* parentRecord, TSectionInfo* parentSection,
+                             TSubmissionInfo* submission);
+    static void RemoveComments(xmlNode* element);
+    // The Module 1 element below a regional root of the given region, or nullptr.
+    static xmlNode* FindModule1Element(xmlNode* regionalRoot, const QString& region);
+
+    // Study elements inside sections: read by the study reader.
+    std::unique_ptr<TStudySection> ParseStudySection(xmlNode* study, TSubmissionInfo* submission);
+    // Japanese Module 1 block: section of a content block and the walk below it.
+    std::unique_ptr<TSectionInfo> ReadJPContentBlockSection(xmlNode* contentBlock, TSubmissionInfo* submission);
+    void ReadJPModule1Children(xmlNode* element, TItemNodeInfo* parentRecord, TSectionInfo* parentSection,
+                               TSubmissionInfo* submission);
+
+    // ---- Paths (paths.cpp) ----
+
+    static QString GetAbsolutePathEx(const QString& basePath, const QString& relativePath);
+    static QString GetFullPath(const QString& basePath, const QString& relativePath);
+    // Folder of a file: the path cut after its last separator.
+    static QString FolderOfFile(const QString& fileName);
+    QString getModule1FileName(xmlNode* indexRoot, TSubmissionInfo* submission);
+    TSubmissionInfo* GetSubmissionByContainerFile(const QString& containerFileName) const;
+    TLeafInfo* GetLeafInfoByHref(const QString& ownerFileName, const QString& linkHref) const;
+
+    // ---- Titles (forwarded to the node-title lists) ----
+
+    QString GetTitleFromTitleList(const QString& tagName, const QString& region, bool isCurrTitle) const {
+        return TitleLists.GetTitleFromTitleList(tagName, region, isCurrTitle);
+    }
+    QString GetAttributeDisplayName(const QString& tagName, const QString& attrName, const QString& region) const {
+        return TitleLists.GetAttributeDisplayName(tagName, attrName, region);
+    }
+    // Re-reads the eight node-title files named in the manager.
+    void ParseTitleList();
+
+private:
+    std::unique_ptr<TSubmissionInfo> m_emptySubmission;
+    // Sequences read but refused as duplicates during the last build; kept so SubmissionInfo stays valid.
+    std::vector<std::unique_ptr<TSubmissionInfo>> m_refusedSubmissions;
+
+    bool showWarningInfo() const;
+    QString effectiveRegion(const TSubmissionInfo* submission) const;
+    void addOpenWarning(const QString& text);
+
+    // Parses a backbone, validating it against its DTD when warnings are shown. One parse gives the
+    // document and the validity verdict. Returns null when the file is not well-formed.
+    struct TLoadedDoc;
+    TLoadedDoc loadBackbone(const QString& fileName, bool validate);
+    void reportValidation(const QString& fileName, const QStringList& messages);
+    void readRegional(TSubmissionInfo* q, xmlNode* regionalRoot);
+    QString decideRegionAndReadAdmin(TSubmissionInfo* q, xmlNode* regionalRoot);
+
+    // Reading caches, valid for one document at a time.
+    struct TStringPool {
+        struct Hash {
+            using is_transparent = void;
+            size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+        };
+        std::unordered_map<std::string, QString, Hash, std::equal_to<>> Map;
+        const QString& Intern(const char* utf8);
+    };
+    mutable TStringPool m_pool;
+    struct TDocCache {
+        const xmlDoc* Doc = nullptr;
+        std::string Url;
+        QString FileName; // the document's file name
+        QString Folder;   // its folder, ending with '/'
+    };
+    TDocCache m_docCache;
+    const TDocCache& docInfo(const xmlNode* node);
+    // Lower-cased leaf attribute names left out of parentSecProperties.
+    std::unordered_set<std::string, TStringPool::Hash, std::equal_to<>> m_leafAttrSkip;
+    bool m_leafAttrSkipBuilt = false;
+    bool skipLeafAttribute(std::string_view lowerName);
+    struct TSectionTitleCache {
+        QString Name;
+        QString Region;
+        QString Title;
+    };
+    TSectionTitleCache m_sectionTitleCache;
+    struct TContainerCache {
+        QString ContainerFile;
+        TSubmissionInfo* Owner = nullptr;
+        quint64 Generation = ~quint64(0);
+    };
+    TContainerCache m_containerCache;
+
+    // Look-up tables for GetLeafInfoByHref, built on first use for the current application.
+    struct TLeafIndex;
+    mutable std::unique_ptr<TLeafIndex> m_leafIndex;
+    const TLeafIndex& leafIndex() const;
 };

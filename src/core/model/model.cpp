@@ -45,13 +45,13 @@ TSubmissionInfo::TSubmissionInfo()
 
 TSubmissionInfo::~TSubmissionInfo() = default;
 
-TSectionInfo* TSubmissionInfo::NewSection() {
-    m_sections.push_back(std::make_unique<TSectionInfo>());
+TSectionInfo* TSubmissionInfo::AdoptSection(std::unique_ptr<TSectionInfo> section) {
+    m_sections.push_back(std::move(section));
     return m_sections.back().get();
 }
 
-TLeafInfo* TSubmissionInfo::NewLeaf() {
-    m_leaves.push_back(std::make_unique<TLeafInfo>());
+TLeafInfo* TSubmissionInfo::AdoptLeaf(std::unique_ptr<TLeafInfo> leaf) {
+    m_leaves.push_back(std::move(leaf));
     return m_leaves.back().get();
 }
 
@@ -83,6 +83,7 @@ TSubmissionInfo* TApplicationInfo::AddToSubmissionList(std::unique_ptr<TSubmissi
     if (!submission || GetSubmissionBySequenceNum(submission->SequenceNumber))
         return nullptr;
     m_list.push_back(std::move(submission));
+    ++m_generation;
     TSubmissionInfo* added = m_list.back().get();
     if (!m_indexDirty) {
         // Appending keeps "first in list order" for paths already indexed.
@@ -101,6 +102,7 @@ TSubmissionInfo* TApplicationInfo::AddToSubmissionList(std::unique_ptr<TSubmissi
 
 void TApplicationInfo::ClearSubmissionList() {
     m_list.clear();
+    ++m_generation;
     m_indexDirty = true;
 }
 
@@ -108,6 +110,7 @@ void TApplicationInfo::DeleteSubmissionByIndex(int index) {
     if (index < 0 || index >= int(m_list.size()))
         return;
     m_list.erase(m_list.begin() + index);
+    ++m_generation;
     m_indexDirty = true;
 }
 
@@ -148,6 +151,7 @@ void TApplicationInfo::SortSubmissions(TSortType sortType) {
                              return bySequence(a, b);
                          });
     }
+    ++m_generation;
     m_indexDirty = true;
 }
 

@@ -297,8 +297,8 @@ public:
     QString regulatoryActivityLead;
 
     // Objects the reader creates; the sequence owns them and hands out plain pointers.
-    TSectionInfo* NewSection();
-    TLeafInfo* NewLeaf();
+    TSectionInfo* AdoptSection(std::unique_ptr<TSectionInfo> section);
+    TLeafInfo* AdoptLeaf(std::unique_ptr<TLeafInfo> leaf);
     TStudySection* AdoptStudySection(std::unique_ptr<TStudySection> section);
     TItemNodeInfo* AddItemNodeInfo(TNodeType type, TItemNodeInfo* parent);
     int LeafCount() const; // ntLeaf records of ItemNodeInfoList
@@ -340,9 +340,12 @@ public:
     // First sequence in list order whose BackboneUrl equals path, else whose RegionXmlFileName
     // equals it; path must already be normalised with NormalizeContainerPath.
     TSubmissionInfo* FindByContainerPath(const QString& path) const;
+    // Changes whenever the sequence list changes, so look-up caches know when to refresh.
+    quint64 Generation() const { return m_generation; }
 
 private:
     std::vector<std::unique_ptr<TSubmissionInfo>> m_list;
+    quint64 m_generation = 0;
     // Look-up index over the list, rebuilt on demand after the list changes.
     mutable QHash<QString, int> m_byBackboneUrl;
     mutable QHash<QString, int> m_byRegionFile;

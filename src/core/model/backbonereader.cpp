@@ -1,0 +1,705 @@
+// Reading one sequence: its index.xml and regional backbone into a TSubmissionInfo.
+
+#include "app/config.h"
+#include "app/langmodule.h"
+#include "app/log.h"
+#include "app/xmlutil.h"
+#include "model/displaylookup.h"
+#include "model/dmparse.h"
+#include "model/regions.h"
+#include "regional/admintypes.h"
+#include "regional/regionalreaders.h"
+#include "stf/stftypes.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cstring>
+#include <exception>
+#include <libxml/parserInternals.h>
+
+namespace {
+
+// Attribute names as written: "prefix:name" when the prefix is bound, else the plain name.
+void qualifiedName(const xmlAttr* a, std::string& out) {
+    out.clear();
+    if (a->ns && a->ns->prefix) {
+        out += reinterpret_cast<const char*>(a->ns->prefix);
+        out += ':';
+    }
+    out += reinterpret_cast<const char*>(a->name);
+}
+
+bool elementIs(const xmlNode* n, const char* name) {
+    return n && n->type == XML_ELEMENT_NODE && !(n->ns && n->ns->prefix) &&
+           std::strcmp(reinterpret_cast<const char*>(n->name), name) == 0;
+}
+
+// Value of an attribute; the common single-text-node case needs no copy in libxml2.
+const char* attrValue(const xmlAttr* a, qx::XmlCharPtr& holder) {
+    if (!a->children)
+        return "";
+    if (!a->children->next && a->children->type == XML_TEXT_NODE && a->children->content)
+        return reinterpret_cast<const char*>(a->children->content);
+    holder.reset(xmlNodeListGetString(a->doc, a->children, 1));
+    return holder ? reinterpret_cast<const char*>(holder.get()) : "";
+}
+
+QString fromUtf8(const char* s) { return QString::fromUtf8(s); }
+
+xmlAttr* findPlainAttr(const xmlNode* n, const char* name) {
+    for (xmlAttr* a = n->properties; a; a = a->next)
+        if (!a->ns && std::strcmp(reinterpret_cast<const char*>(a->name), name) == 0)
+            return a;
+    return nullptr;
+}
+
+int elementChildCount(const xmlNode* n) {
+    int count = 0;
+    for (const xmlNode* c = n ? n->children : nullptr; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE)
+            ++count;
+    return count;
+}
+
+xmlNode* elementChildAt(const xmlNode* n, int index) {
+    for (xmlNode* c = n ? n->children : nullptr; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE && index-- == 0)
+            return c;
+    return nullptr;
+}
+
+// Text of the first child element named title: line breaks removed, trimmed.
+QString titleText(const xmlNode* n) {
+    for (const xmlNode* c = n->children; c; c = c->next) {
+        if (!elementIs(c, "title"))
+            continue;
+        QString t;
+        if (c->children && !c->children->next && c->children->type == XML_TEXT_NODE)
+            t = QString::fromUtf8(reinterpret_cast<const char*>(c->children->content));
+        else
+            t = qx::text(c);
+        t.remove(QLatin1Char('\r'));
+        t.remove(QLatin1Char('\n'));
+        return t.trimmed();
+    }
+    return {};
+}
+
+// The failure details the log receives after a step's own text.
+QString errorDetails(const char* errorClass, const QString& message) {
+    return QLatin1String(errorClass) + QLatin1Char(' ') + DmLang().GetCommonStr(QStringLiteral("log.error.raised")) +
+           QLatin1Char(' ') + message;
+}
+
+struct TErrorCollector {
+    QString FirstFatal;
+    QStringList Validity;
+};
+
+QString formatError(const xmlError* err) {
+    QString msg = QString::fromUtf8(err->message ? err->message : "unknown XML error").trimmed();
+    if (err->line > 0)
+        msg += QStringLiteral(" (line %1)").arg(err->line);
+    return msg;
+}
+
+void collectError(void* userData, xmlErrorPtr err) {
+    auto* ctxt = static_cast<xmlParserCtxt*>(userData);
+    if (!ctxt || !err || err->level < XML_ERR_ERROR)
+        return;
+    auto* collector = static_cast<TErrorCollector*>(ctxt->_private);
+    if (!collector)
+        return;
+    if (err->domain == XML_FROM_VALID || err->domain == XML_FROM_DTD) {
+        // A file with thousands of validity errors is reported by its first ones.
+        if (collector->Validity.size() < 50)
+            collector->Validity.append(formatError(err));
+    } else if (collector->FirstFatal.isEmpty()) {
+        collector->FirstFatal = formatError(err);
+    }
+}
+
+struct CtxtDeleter {
+    void operator()(xmlParserCtxt* c) const noexcept { xmlFreeParserCtxt(c); }
+};
+
+} // namespace
+
+struct TDmParse::TLoadedDoc {
+    qx::DocPtr Doc;
+    QString ParseError;      // why the document did not load
+    QStringList Validity;    // validity errors, first first; empty when valid or not validated
+};
+
+TDmParse::TLoadedDoc TDmParse::loadBackbone(const QString& fileName, bool validate) {
+    TLoadedDoc r;
+    std::unique_ptr<xmlParserCtxt, CtxtDeleter> ctxt(xmlNewParserCtxt());
+    if (!ctxt) {
+        r.ParseError = QStringLiteral("out of memory");
+        return r;
+    }
+    TErrorCollector collector;
+    ctxt->_private = &collector;
+    ctxt->sax->serror = collectError;
+    // Local DTDs only (NONET), entity limits kept (no XML_PARSE_HUGE). DTD default attributes are
+    // not added, so the model reads the same attributes whether or not validation is on.
+    int options = qx::kSafeParseOptions;
+    if (validate)
+        options |= XML_PARSE_DTDLOAD | XML_PARSE_DTDVALID;
+    const QByteArray native = QFile::encodeName(fileName);
+    r.Doc.reset(xmlCtxtReadFile(ctxt.get(), native.constData(), nullptr, options));
+    if (!r.Doc || !ctxt->wellFormed) {
+        r.Doc.reset();
+        r.ParseError = collector.FirstFatal;
+        if (r.ParseError.isEmpty()) {
+            const xmlError* err = xmlCtxtGetLastError(ctxt.get());
+            r.ParseError = err ? formatError(err) : QStringLiteral("the file could not be read");
+        }
+        if (validate)
+            r.Validity.append(r.ParseError);
+        return r;
+    }
+    if (validate && !ctxt->valid) {
+        r.Validity = collector.Validity;
+        if (r.Validity.isEmpty())
+            r.Validity.append(QStringLiteral("the document is not valid against its DTD"));
+    }
+    return r;
+}
+
+void TDmParse::reportValidation(const QString& fileName, const QStringList& messages) {
+    if (messages.isEmpty())
+        return;
+    WriteLog(QStringLiteral("Error occured when validating the index backbone file with DTD.") +
+             errorDetails("EXmlValidationError", fileName + QStringLiteral(". ") + messages.first()));
+    // The first message no ignore-list entry covers is the one worth showing.
+    for (const QString& msg : messages) {
+        bool ignored = false;
+        for (const QString& entry : UserSettings.IgnoredErrsList) {
+            if (!entry.isEmpty() && (msg.contains(entry) || entry.contains(msg))) {
+                ignored = true;
+                break;
+            }
+        }
+        if (!ignored) {
+            addOpenWarning(DmLang().GetCommonStr(QStringLiteral("log.error.raised")) + QStringLiteral("\r\n") +
+                           fileName + QStringLiteral(".\r\n") + msg);
+            return;
+        }
+    }
+}
+
+void TDmParse::addOpenWarning(const QString& text) {
+    BrokenSubmissionsInfoList.append(text);
+    BrokenSubmissionsInfoList.append(QString());
+}
+
+bool TDmParse::showWarningInfo() const {
+    static const TConfigItem defaults;
+    return (Config ? *Config : defaults).ShowWarningInfo;
+}
+
+QString TDmParse::effectiveRegion(const TSubmissionInfo* submission) const {
+    if (submission)
+        return submission->Region;
+    if (BackboneInfoManager.BackboneType == btSubmission && SubmissionInfo)
+        return SubmissionInfo->Region;
+    return ApplicationInfo->Region;
+}
+
+const QString& TDmParse::TStringPool::Intern(const char* utf8) {
+    const std::string_view key(utf8);
+    auto it = Map.find(key);
+    if (it == Map.end())
+        it = Map.emplace(std::string(key), QString::fromUtf8(utf8, qsizetype(key.size()))).first;
+    return it->second;
+}
+
+const TDmParse::TDocCache& TDmParse::docInfo(const xmlNode* node) {
+    const xmlDoc* doc = node ? node->doc : nullptr;
+    const char* url = doc && doc->URL ? reinterpret_cast<const char*>(doc->URL) : "";
+    if (doc != m_docCache.Doc || m_docCache.Url != url) {
+        m_docCache.Doc = doc;
+        m_docCache.Url = url;
+        m_docCache.FileName = QFile::decodeName(url);
+        m_docCache.Folder = FolderOfFile(m_docCache.FileName);
+    }
+    return m_docCache;
+}
+
+bool TDmParse::skipLeafAttribute(std::string_view lowerName) {
+    if (!m_leafAttrSkipBuilt) {
+        m_leafAttrSkip.clear();
+        for (const QString& n : UserSettings.LeafAttrList)
+            m_leafAttrSkip.insert(n.toLower().toStdString());
+        m_leafAttrSkipBuilt = true;
+    }
+    return m_leafAttrSkip.find(lowerName) != m_leafAttrSkip.end();
+}
+
+// ---- documents and region ----
+
+void TDmParse::RemoveComments(xmlNode* element) {
+    if (!element)
+        return;
+    xmlNode* c = element->last;
+    while (c) {
+        xmlNode* prev = c->prev;
+        if (c->type == XML_COMMENT_NODE) {
+            xmlUnlinkNode(c);
+            xmlFreeNode(c);
+        } else if (c->children && c->type == XML_ELEMENT_NODE) {
+            RemoveComments(c);
+        }
+        c = prev;
+    }
+}
+
+xmlNode* TDmParse::FindModule1Element(xmlNode* regionalRoot, const QString& region) {
+    const int count = elementChildCount(regionalRoot);
+    xmlNode* m1 = nullptr;
+    if (count >= 2)
+        m1 = elementChildAt(regionalRoot, 1);
+    else if (count == 1)
+        m1 = elementChildAt(regionalRoot, 0);
+    if (!m1 || !IsModule1ElementName(region, qx::name(m1)))
+        return nullptr;
+    return m1;
+}
+
+QString TDmParse::decideRegionAndReadAdmin(TSubmissionInfo* q, xmlNode* regionalRoot) {
+    const QString region = RegionFromRootName(qx::name(regionalRoot));
+    xmlNode* first = qx::firstElementChild(regionalRoot);
+    if (!first)
+        return region;
+    if (region == Regions::EU)
+        ParseEUEnvelopes(first, q, BackboneInfoManager);
+    else if (region == Regions::CA)
+        ParseCAAdminInfo(first, q);
+    else if (region == Regions::JP)
+        ParseJPHeader(regionalRoot, q, ApplicationInfo->AppFolderName,
+                      q->BackboneInfo ? q->BackboneInfo->seqFolderName : QString());
+    else if (region == Regions::CH)
+        ParseCHEnvelopes(first, q);
+    else if (region == Regions::TW)
+        ParseTWSubmission(first, q);
+    else if (region == Regions::ZA)
+        ParseZAEnvelope(first, q);
+    else if (region == Regions::GC)
+        ParseGCEnvelopes(first, q);
+    else
+        ParseUSAdminInfo(first, q);
+    return region;
+}
+
+namespace {
+
+// Stands in for a regional backbone that is missing: a root without children, named after the
+// region whose expected path the located path ends with. A path of no region is read as US.
+qx::DocPtr syntheticRegionalDoc(const QString& regionalPath) {
+    const TRegionInfo* row = RegionByRegionalPath(regionalPath);
+    if (!row)
+        row = RegionByCode(Regions::US);
+    qx::DocPtr doc(xmlNewDoc(BAD_CAST "1.0"));
+    const QByteArray rootName = row->RootElementNames.first().toUtf8();
+    xmlNode* root = xmlNewDocNode(doc.get(), nullptr, BAD_CAST rootName.constData(), nullptr);
+    xmlDocSetRootElement(doc.get(), root);
+    return doc;
+}
+
+} // namespace
+
+std::unique_ptr<TSubmissionInfo> TDmParse::GetSubmissionInfoByBackboneInfo(TBackboneInfo* info) {
+    if (!info || !QFileInfo(info->BackboneUrl).isFile())
+        return nullptr;
+    auto q = std::make_unique<TSubmissionInfo>();
+    q->SequenceNumber = info->seqFolderName;
+    q->BackboneInfo = info;
+    q->InProcessType = info->InProcessType;
+
+    const bool validate = showWarningInfo();
+    TLoadedDoc index = loadBackbone(info->BackboneUrl, validate);
+    if (validate)
+        reportValidation(info->BackboneUrl, index.Validity);
+    xmlNode* root = qx::root(index.Doc.get());
+    if (!root) {
+        const QString why = index.ParseError.isEmpty() ? QStringLiteral("no root element") : index.ParseError;
+        WriteLog(QStringLiteral("An error occured when opening the index backbone file.") +
+                 errorDetails("EXmlParseError", why));
+        addOpenWarning(DmLang().GetCommonStr(QStringLiteral("msg.open.index.xml.failed")) + QLatin1Char('\r') +
+                       info->BackboneUrl);
+        return nullptr;
+    }
+    q->DTDVersion = qx::attr(root, "dtd-version");
+    q->VVVersion = qx::attr(root, "vv-version");
+
+    const QString regionalPath = getModule1FileName(root, q.get());
+    qx::DocPtr regionalDoc;
+    if (!regionalPath.isEmpty() && QFileInfo(regionalPath).isFile()) {
+        TLoadedDoc regional = loadBackbone(regionalPath, validate);
+        if (validate)
+            reportValidation(regionalPath, regional.Validity);
+        q->RegionXmlFileName = regionalPath;
+        if (!qx::root(regional.Doc.get())) {
+            WriteLog(DmLang().GetCommonStr(QStringLiteral("log.open.main.bb.error")) +
+                     errorDetails("EXmlParseError", regional.ParseError));
+            return nullptr;
+        }
+        BackboneInfoManager.BackboneEncoding = QStringLiteral("UTF-8");
+        regionalDoc = std::move(regional.Doc);
+        RemoveComments(qx::root(regionalDoc.get()));
+    } else {
+        BackboneInfoManager.BackboneEncoding = QStringLiteral("UTF-8");
+        q->RegionXmlFileName = regionalPath;
+        WriteLog(QStringLiteral("regional backbone file does not exist. filename: ") + regionalPath);
+        regionalDoc = syntheticRegionalDoc(regionalPath);
+    }
+    xmlNode* regionalRoot = qx::root(regionalDoc.get());
+
+    try {
+        RemoveComments(root);
+        const QString region = decideRegionAndReadAdmin(q.get(), regionalRoot);
+        q->Region = region;
+        if (xmlNode* m1 = FindModule1Element(regionalRoot, region)) {
+            if (region != Regions::JP) {
+                TSectionInfo* s = q->AdoptSection(ReadSectionElement(m1, q.get()));
+                s->IsM1SectionNode = true;
+                TItemNodeInfo* rec = q->AddItemNodeInfo(ntSection, nullptr);
+                rec->SectionInfo = s;
+                q->SectionsList.push_back({ntSection, s});
+                ReadSectionChildren(m1, rec, s, q.get());
+            } else if (xmlNode* block = elementChildAt(m1, 1)) {
+                if (auto section = ReadJPContentBlockSection(block, q.get())) {
+                    TSectionInfo* s = q->AdoptSection(std::move(section));
+                    TItemNodeInfo* rec = q->AddItemNodeInfo(ntSection, nullptr);
+                    rec->SectionInfo = s;
+                    q->SectionsList.push_back({ntSection, s});
+                    ReadJPModule1Children(block, rec, s, q.get());
+                }
+            }
+        }
+        // The first child of the index root only points at the regional file.
+        for (xmlNode* c = qx::nextElementSibling(qx::firstElementChild(root)); c; c = qx::nextElementSibling(c)) {
+            TSectionInfo* s = q->AdoptSection(ReadSectionElement(c, q.get()));
+            TItemNodeInfo* rec = q->AddItemNodeInfo(ntSection, nullptr);
+            rec->SectionInfo = s;
+            q->SectionsList.push_back({ntSection, s});
+            ReadSectionChildren(c, rec, s, q.get());
+        }
+    } catch (const std::exception& e) {
+        WriteLog(QStringLiteral("Error message: ") + QString::fromUtf8(e.what()));
+    }
+
+    if (q->ApplicationNumber.isEmpty())
+        q->ApplicationNumber = ApplicationInfo->PhysicalFolderName;
+    if (q->Region == Regions::JP && q->JPHeader->DocID.isEmpty())
+        q->JPHeader->DocID = q->ApplicationNumber + QLatin1Char('-') + q->SequenceNumber;
+    if (q->Region == Regions::TW) {
+        q->TWSubmInfo->ApplicationNum = q->ApplicationNumber;
+        q->TWSubmInfo->SequenceNum = q->SequenceNumber;
+    }
+    return q;
+}
+
+// ---- sections ----
+
+std::unique_ptr<TSectionInfo> TDmParse::ReadSectionElement(xmlNode* e, TSubmissionInfo* q) {
+    auto x = std::make_unique<TSectionInfo>();
+    x->TagName = m_pool.Intern(reinterpret_cast<const char*>(e->name));
+    if (e->ns && e->ns->prefix)
+        x->TagName = qx::name(e);
+    x->SubmInfo = q;
+    x->EmptySection = e->children == nullptr || elementChildCount(e) == 0;
+    const QString region = effectiveRegion(q);
+
+    QString title;
+    if (elementIs(e, "node-extension")) {
+        if (xmlNode* t = qx::childElement(e, "title"))
+            title = qx::text(t);
+    } else {
+        title = GetTitleFromTitleList(x->TagName, region, false);
+    }
+    if (title == QLatin1String("specific"))
+        title = QStringLiteral("Specific");
+    x->FriendlyName = title;
+    x->CompositeName = title;
+    if (!e->properties)
+        return x;
+
+    const bool specific = title == QLatin1String("Specific");
+    QStringList names;
+    if (specific) {
+        for (const TAttributeLabel& label : TitleLists.AttributeLabels(region, x->TagName))
+            names.append(label.AttrName);
+    } else {
+        names.append(QStringLiteral("country"));
+    }
+
+    QStringList values;
+    std::vector<TPropertyValueObject> collected;
+    for (const QString& n : names) {
+        const QByteArray key = n.toUtf8();
+        xmlAttr* a = nullptr;
+        for (xmlAttr* cand = e->properties; cand && !a; cand = cand->next) {
+            std::string qn;
+            qualifiedName(cand, qn);
+            if (qn == key.constData())
+                a = cand;
+        }
+        if (!a)
+            continue;
+        qx::XmlCharPtr holder;
+        const QString raw = fromUtf8(attrValue(a, holder));
+        TPropertyValueObject p;
+        p.PropertyName = n;
+        if (specific) {
+            p.DisplayName = GetAttributeDisplayName(x->TagName, n, region);
+            p.Value = raw;
+        } else {
+            p.DisplayName = QStringLiteral("Country");
+            p.Value = GetDestinationDisplay(UserSettings, raw);
+            if (region == Regions::EU && q) {
+                bool known = false;
+                for (const auto& env : q->EuEnvelopeList)
+                    known = known || env->Country == raw;
+                if (!known) {
+                    auto env = std::make_unique<TEuEnvelope>();
+                    env->Country = raw;
+                    env->SeqNumber = q->SequenceNumber;
+                    env->SubmissionType = q->SubmissionType;
+                    env->SubmissionDesc = q->SequenceDescription;
+                    env->Applicant = q->Applicant;
+                    q->EnvelopeList.push_back(env.get());
+                    q->EuEnvelopeList.push_back(std::move(env));
+                }
+            }
+        }
+        p.Value = p.Value.trimmed();
+        if (!p.Value.isEmpty()) {
+            values.append(p.Value);
+            collected.push_back(std::move(p));
+        }
+    }
+    if (!values.isEmpty())
+        x->CompositeName += QStringLiteral(" <") + values.join(QStringLiteral(", ")) + QLatin1Char('>');
+    x->PropertyValueObjectList = std::move(collected);
+    return x;
+}
+
+void TDmParse::ReadSectionChildren(xmlNode* e, TItemNodeInfo* r, TSectionInfo* s, TSubmissionInfo* q) {
+    const bool isNodeExtension = elementIs(e, "node-extension");
+    for (xmlNode* c = e->children; c; c = c->next) {
+        if (c->type != XML_ELEMENT_NODE)
+            continue;
+        if (isNodeExtension && elementIs(c, "title"))
+            continue;
+        if (elementIs(c, "leaf")) {
+            TLeafInfo* leaf = q->AdoptLeaf(ReadLeaf(c, q));
+            const QString href = leaf->xlink_href.trimmed();
+            if (!href.isEmpty()) {
+                const QString base =
+                    leaf->containerFile.isEmpty() ? docInfo(c).Folder : FolderOfFile(leaf->containerFile);
+                leaf->url = GetAbsolutePathEx(base, leaf->xlink_href);
+            }
+            TItemNodeInfo* rec = q->AddItemNodeInfo(ntLeaf, r);
+            rec->LeafInfo = leaf;
+            s->ChildECTDsList.push_back({ntLeaf, leaf});
+            continue;
+        }
+        if (elementIs(c, "study")) {
+            std::unique_ptr<TStudySection> parsed = ParseStudySection(c, q);
+            if (!parsed)
+                continue;
+            TStudySection* study = q->AdoptStudySection(std::move(parsed));
+            TItemNodeInfo* studyRec = q->AddItemNodeInfo(ntStudySection, r);
+            studyRec->StudySection = study;
+            s->ChildECTDsList.push_back({ntStudySection, study});
+            for (const auto& studyLeaf : study->StudyLeafList) {
+                TItemNodeInfo* rec = q->AddItemNodeInfo(ntLeaf, studyRec);
+                rec->LeafInfo = studyLeaf.get();
+                rec->StudySection = study;
+                study->ChildECTDsList.push_back({ntLeaf, studyLeaf.get()});
+            }
+            continue;
+        }
+        TSectionInfo* child = q->AdoptSection(ReadSectionElement(c, q));
+        child->parentSectionInfo = s;
+        if (child->EmptySection)
+            s->HasEmptySection = true;
+        TItemNodeInfo* rec = q->AddItemNodeInfo(ntSection, r);
+        rec->SectionInfo = child;
+        s->ChildECTDsList.push_back({ntSection, child});
+        ReadSectionChildren(c, rec, child, q);
+    }
+}
+
+// ---- leaves ----
+
+namespace {
+
+// Text between "[country: " and the next "]", empty when absent.
+QString countryFromProperties(const QString& props) {
+    static const QString marker = QStringLiteral("[country: ");
+    const qsizetype start = props.indexOf(marker);
+    if (start < 0)
+        return {};
+    const qsizetype from = start + marker.size();
+    const qsizetype end = props.indexOf(QLatin1Char(']'), from);
+    return end < 0 ? QString() : props.mid(from, end - from);
+}
+
+bool isCountrySpecificName(const xmlNode* n) {
+    if (!n || n->type != XML_ELEMENT_NODE)
+        return false;
+    const QString lower = qx::name(n).toLower();
+    return lower == QLatin1String("specific") || lower == QLatin1String("pi-doc");
+}
+
+} // namespace
+
+std::unique_ptr<TLeafInfo> TDmParse::ReadLeaf(xmlNode* l, TSubmissionInfo* q) {
+    auto f = std::make_unique<TLeafInfo>();
+    const TDocCache& doc = docInfo(l);
+
+    if (xmlAttr* cf = findPlainAttr(l, "container_file")) {
+        qx::XmlCharPtr holder;
+        f->containerFile = m_pool.Intern(attrValue(cf, holder));
+    } else {
+        f->containerFile = doc.FileName;
+        xmlSetProp(l, BAD_CAST "container_file", BAD_CAST doc.Url.c_str());
+    }
+
+    TSubmissionInfo* owner = q;
+    if (!f->containerFile.trimmed().isEmpty()) {
+        if (m_containerCache.Generation != ApplicationInfo->Generation() ||
+            m_containerCache.ContainerFile != f->containerFile) {
+            m_containerCache.ContainerFile = f->containerFile;
+            m_containerCache.Owner = GetSubmissionByContainerFile(f->containerFile);
+            m_containerCache.Generation = ApplicationInfo->Generation();
+        }
+        if (m_containerCache.Owner)
+            owner = m_containerCache.Owner;
+    }
+
+    // One pass over the attributes fills the fields; the bracketed list is built last to first.
+    xmlAttr* stackAttrs[32];
+    std::vector<xmlAttr*> heapAttrs;
+    int attrCount = 0;
+    bool hasModifiedFile = false;
+    std::string qn;
+    for (xmlAttr* a = l->properties; a; a = a->next) {
+        if (attrCount < 32)
+            stackAttrs[attrCount] = a;
+        else
+            heapAttrs.push_back(a);
+        ++attrCount;
+        qualifiedName(a, qn);
+        qx::XmlCharPtr holder;
+        const char* v = attrValue(a, holder);
+        if (qn == "ID")
+            f->ID = fromUtf8(v);
+        else if (qn == "checksum")
+            f->checksum = fromUtf8(v);
+        else if (qn == "checksum-type")
+            f->checksum_type = m_pool.Intern(v);
+        else if (qn == "operation")
+            f->operation = m_pool.Intern(v);
+        else if (qn == "xlink:href")
+            f->xlink_href = fromUtf8(v);
+        else if (qn == "xlink:type")
+            f->xlink_type = m_pool.Intern(v);
+        else if (qn == "xlink:role")
+            f->xlink_role = m_pool.Intern(v);
+        else if (qn == "xlink:show")
+            f->xlink_show = m_pool.Intern(v);
+        else if (qn == "xlink:actuate")
+            f->xlink_actuate = m_pool.Intern(v);
+        else if (qn == "modified-file") {
+            f->modified_file = fromUtf8(v);
+            hasModifiedFile = true;
+        } else if (qn == "modified-leaf") {
+            if (!hasModifiedFile)
+                f->modified_file = fromUtf8(v);
+        } else if (qn == "abs_url")
+            f->url = fromUtf8(v);
+        else if (qn == "application-version")
+            f->application_version = m_pool.Intern(v);
+        else if (qn == "version")
+            f->version = m_pool.Intern(v);
+        else if (qn == "font-library")
+            f->font_library = m_pool.Intern(v);
+        else if (qn == "keywords")
+            f->keywords = fromUtf8(v);
+        else if (qn == "xlink")
+            f->xmlns_xlink = m_pool.Intern(v);
+        else if (qn == "xml:lang")
+            f->xml_lang = m_pool.Intern(v);
+    }
+    if (f->xmlns_xlink.isEmpty()) {
+        // The namespace declaration written on the leaf itself.
+        for (const xmlNs* ns = l->nsDef; ns; ns = ns->next)
+            if (ns->prefix && std::strcmp(reinterpret_cast<const char*>(ns->prefix), "xlink") == 0 && ns->href)
+                f->xmlns_xlink = m_pool.Intern(reinterpret_cast<const char*>(ns->href));
+    }
+
+    QString props;
+    std::string lower;
+    for (int i = attrCount - 1; i >= 0; --i) {
+        xmlAttr* a = i < 32 ? stackAttrs[i] : heapAttrs[size_t(i - 32)];
+        qualifiedName(a, qn);
+        lower = qn;
+        for (char& ch : lower)
+            if (ch >= 'A' && ch <= 'Z')
+                ch = char(ch - 'A' + 'a');
+        if (skipLeafAttribute(lower))
+            continue;
+        qx::XmlCharPtr holder;
+        QString value = fromUtf8(attrValue(a, holder));
+        if (qn == "country")
+            value = GetDestinationDisplay(UserSettings, value);
+        else if (qn == "xml:lang")
+            value = GetLanguageDisplay(UserSettings, value);
+        props += QStringLiteral(" [") + QString::fromUtf8(qn.c_str()) + QStringLiteral(": ") + value +
+                 QLatin1Char(']');
+    }
+    f->parentSecProperties = props;
+
+    f->title = titleText(l);
+    f->elementName = m_pool.Intern(reinterpret_cast<const char*>(l->name));
+    if (l->ns && l->ns->prefix)
+        f->elementName = qx::name(l);
+
+    const QString region = effectiveRegion(q);
+    xmlNode* section = l->parent;
+    while (section && section->type == XML_ELEMENT_NODE && elementIs(section, "leaf"))
+        section = section->parent;
+    if (section && section->type == XML_ELEMENT_NODE) {
+        if (section->ns && section->ns->prefix)
+            f->SectionNodeName = qx::name(section);
+        else
+            f->SectionNodeName = m_pool.Intern(reinterpret_cast<const char*>(section->name));
+        auto countryOf = [&](const xmlNode* n) {
+            const QString country = qx::attr(n, "country").trimmed();
+            if (!country.isEmpty())
+                f->SectionSpecificCountry = GetDestinationDisplay(UserSettings, country);
+            else if (region == Regions::EU)
+                f->SectionSpecificCountry = countryFromProperties(f->parentSecProperties);
+        };
+        if (isCountrySpecificName(section))
+            countryOf(section);
+        else if (elementIs(section, "node-extension") && ApplicationInfo->Region == Regions::EU &&
+                 isCountrySpecificName(section->parent))
+            countryOf(section->parent);
+        if (m_sectionTitleCache.Name != f->SectionNodeName || m_sectionTitleCache.Region != region) {
+            m_sectionTitleCache.Name = f->SectionNodeName;
+            m_sectionTitleCache.Region = region;
+            m_sectionTitleCache.Title = GetTitleFromTitleList(f->SectionNodeName, region, false);
+        }
+        f->SectionValue = m_sectionTitleCache.Title;
+    }
+
+    f->OwnerFileName = doc.FileName;
+    f->SubmInfo = owner;
+    f->Status = kLeafStatusNotComputed;
+    return f;
+}

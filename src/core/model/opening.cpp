@@ -1,0 +1,231 @@
+// Opening a folder: what it holds, which sequences it has, reading them, caption and date range.
+
+#include "app/langmodule.h"
+#include "app/log.h"
+#include "app/xmlutil.h"
+#include "model/displaylookup.h"
+#include "model/dmparse.h"
+#include "model/regions.h"
+#include "regional/admintypes.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+void UpdateReopenList(QStringList& reopenList, const QString& path) {
+    reopenList.removeAll(path);
+    reopenList.prepend(path);
+    while (reopenList.size() > kReopenListMax)
+        reopenList.removeLast();
+}
+
+namespace {
+
+QString withSlash(const QString& path) {
+    QString p = path;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!p.endsWith(QLatin1Char('/')))
+        p += QLatin1Char('/');
+    return p;
+}
+
+// Subfolders in name order: the order the sequences are read in decides which of two folders with
+// the same sequence number is kept, so it must not depend on the file system's listing order.
+QStringList subfolders(const QString& folder) {
+    return QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+}
+
+// Last path component of a folder path ending with '/'.
+QString folderName(const QString& folderWithSlash) {
+    QString p = folderWithSlash;
+    p.chop(1);
+    const qsizetype slash = p.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? p : p.mid(slash + 1);
+}
+
+} // namespace
+
+TBackboneType TDmParse::DetectBackboneType(const QString& folder) {
+    const QString root = withSlash(folder);
+    if (QFileInfo(root + QStringLiteral("index.xml")).isFile())
+        return btSubmission;
+    for (const QString& name : subfolders(root))
+        if (QFileInfo(root + name + QStringLiteral("/index.xml")).isFile())
+            return btApplication;
+    return btNeeS;
+}
+
+TBackboneType TDmParse::OpenDossier(const QString& folder) {
+    const TBackboneType type = DetectBackboneType(folder);
+    BackboneInfoManager.BackboneType = type;
+    BackboneInfoManager.BackbonePath = folder;
+    if (type == btNeeS) {
+        // A NeeS folder has no backbones; nothing of the previous dossier stays.
+        BackboneInfoManager.ClearBackboneInfoList();
+        ApplicationInfo->ClearSubmissionList();
+        m_refusedSubmissions.clear();
+        SubmissionInfo = m_emptySubmission.get();
+        return type;
+    }
+    FillBackboneInfoList(folder);
+    return type;
+}
+
+void TDmParse::FillBackboneInfoList(const QString& rootPath) {
+    const QString root = withSlash(rootPath);
+    TBackboneInfoManager& m = BackboneInfoManager;
+    m.ClearBackboneInfoList();
+
+    if (m.BackboneType == btSubmission) {
+        auto info = std::make_unique<TBackboneInfo>();
+        info->BackboneUrl = root + QStringLiteral("index.xml");
+        info->BackboneRootUrl = root;
+        info->seqFolderName = folderName(root);
+        m.SingleBackboneInfo = m.AddToBackboneInfoList(std::move(info));
+    }
+
+    ApplicationInfo->AppFolderName = folderName(root);
+    ApplicationInfo->PhysicalFolderName = ApplicationInfo->AppFolderName;
+
+    if (m.BackboneType == btApplication) {
+        for (const QString& name : subfolders(root)) {
+            const QString indexFile = root + name + QStringLiteral("/index.xml");
+            if (QFileInfo(indexFile).isFile()) {
+                auto info = std::make_unique<TBackboneInfo>();
+                info->seqFolderName = name;
+                info->BackboneUrl = indexFile;
+                info->BackboneRootUrl = root + name + QLatin1Char('/');
+                m.AddToBackboneInfoList(std::move(info));
+            } else {
+                addOpenWarning(DmLang().GetCommonStr(QStringLiteral("log.index.xml.not.exist")) + QLatin1Char('\r') +
+                               root + name);
+            }
+        }
+    }
+    BuildInternalAppInfo();
+}
+
+void TDmParse::BuildInternalAppInfo() {
+    ParseTitleList();
+    ApplicationInfo->ClearSubmissionList();
+    SubmissionInfo = m_emptySubmission.get();
+    m_refusedSubmissions.clear();
+    m_leafAttrSkipBuilt = false;
+    m_pool.Map.clear();
+
+    TSubmissionInfo* first = nullptr;
+    TSubmissionInfo* last = nullptr; // the sequence of the last location, when it gave one
+    const int count = BackboneInfoManager.GetBackboneInfoCount();
+    for (int i = 0; i < count; ++i) {
+        if (ProcessPendingEvents)
+            ProcessPendingEvents();
+        TBackboneInfo* info = BackboneInfoManager.GetBackboneInfoByIndex(i);
+        std::unique_ptr<TSubmissionInfo> q = GetSubmissionInfoByBackboneInfo(info);
+        last = q.get();
+        if (!q)
+            continue;
+        if (!first)
+            first = q.get();
+        SubmissionInfo = q.get();
+        q->InProcessType = info->InProcessType;
+        ApplicationInfo->Region = q->Region;
+        if (!ApplicationInfo->AddToSubmissionList(q))
+            m_refusedSubmissions.push_back(std::move(q)); // a second folder of a listed sequence number
+    }
+
+    TApplicationInfo& app = *ApplicationInfo;
+    const QString& region = app.Region;
+    if (last) {
+        QString caption;
+        if (region == Regions::US || region == Regions::CH || region == Regions::GC || region == Regions::ZA) {
+            caption = first->ApplicationNumber;
+        } else if (region == Regions::TW) {
+            caption = last->TWSubmInfo->ApplicationNum;
+        } else if (region == Regions::CA) {
+            caption = last->SubmissionIdentifier;
+        } else if (region == Regions::EU) {
+            QStringList inns;
+            for (const auto& env : last->EuEnvelopeList)
+                for (const QString& inn : env->Inns)
+                    if (!inns.contains(inn))
+                        inns.append(inn);
+            caption = inns.join(QStringLiteral(", "));
+        } else if (region == Regions::JP) {
+            caption = last->JPHeader->DocID.isEmpty() ? last->ApplicationNumber : last->JPHeader->DocID;
+        }
+        app.Caption = caption;
+        app.AppFolderName = caption;
+    }
+
+    if (BackboneInfoManager.BackboneType == btApplication)
+        app.SortSubmissions(stSequence);
+    if (!app.AppFolderName.isEmpty()) {
+        app.Caption = app.AppFolderName;
+    } else {
+        app.AppFolderName = app.PhysicalFolderName;
+        app.Caption = app.PhysicalFolderName;
+    }
+
+    if (region != Regions::EU && region != Regions::CH && region != Regions::GC && region != Regions::ZA &&
+        app.GetSubmissionCount() > 0) {
+        const TSubmissionInfo* newest = app.GetSubmissionByIndex(0);
+        const TSubmissionInfo* oldest = app.GetSubmissionByIndex(app.GetSubmissionCount() - 1);
+        app.MaxSeqNum = newest->SequenceNumber;
+        BackboneInfoManager.MinSubmissionDate = GetSubmissionDate(getFormattedSubmissionDate(oldest->SubmissionDate));
+        BackboneInfoManager.MaxSubmissionDate = GetSubmissionDate(getFormattedSubmissionDate(newest->SubmissionDate));
+    }
+}
+
+bool TDmParse::IsSequenceNum(const QString& text) {
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return text >= QLatin1String("0000") && text <= QLatin1String("9999");
+}
+
+QDateTime TDmParse::GetSubmissionDate(const QString& formattedDate) {
+    if (formattedDate.isEmpty())
+        return {};
+    bool okYear = false, okMonth = false, okDay = false;
+    const int year = formattedDate.mid(0, 4).toInt(&okYear);
+    const int month = formattedDate.mid(5, 2).toInt(&okMonth);
+    const int day = formattedDate.mid(8, 2).toInt(&okDay);
+    const QDate date(year, month, day);
+    if (!okYear || !okMonth || !okDay || !date.isValid())
+        return {};
+    return QDateTime(date, QTime(0, 0));
+}
+
+bool TDmParse::CheckBackboneFile(const TBackboneInfo& info) {
+    if (!QFileInfo(info.BackboneUrl).isFile()) {
+        addOpenWarning(DmLang().GetCommonStr(QStringLiteral("log.index.xml.not.exist")) + QLatin1Char('\r') +
+                       info.BackboneUrl);
+        return false;
+    }
+    qx::ParseResult index = qx::parseFile(info.BackboneUrl);
+    xmlNode* root = qx::root(index.doc.get());
+    if (!root) {
+        addOpenWarning(DmLang().GetCommonStr(QStringLiteral("msg.open.index.xml.failed")) + QLatin1Char('\r') +
+                       info.BackboneUrl + QStringLiteral(". ") + index.error);
+        return false;
+    }
+    TSubmissionInfo probe;
+    TBackboneInfo location = info;
+    probe.BackboneInfo = &location;
+    const QString regionalPath = getModule1FileName(root, &probe);
+    if (regionalPath.isEmpty())
+        return true;
+    if (QFileInfo(regionalPath).isFile()) {
+        qx::ParseResult regional = qx::parseFile(regionalPath);
+        if (!qx::root(regional.doc.get())) {
+            addOpenWarning(DmLang().GetCommonStr(QStringLiteral("msg.open.regional.xml.failed")) + QLatin1Char('\r') +
+                           regionalPath + QStringLiteral(". ") + regional.error);
+            return false;
+        }
+        return true;
+    }
+    addOpenWarning(DmLang().GetCommonStr(QStringLiteral("log.regional.xml.not.exist")) + QLatin1Char('\r') +
+                   regionalPath);
+    return false;
+}

@@ -1,0 +1,196 @@
+// Relative references, the regional backbone's location, and finding leaves by reference.
+
+#include "app/xmlutil.h"
+#include "model/dmparse.h"
+#include "model/leafindex_p.h"
+
+namespace {
+
+const QString kUp = QStringLiteral("../");
+const QString kDot = QStringLiteral("./");
+
+QString slashed(const QString& path) {
+    QString p = path;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return p;
+}
+
+} // namespace
+
+QString TDmParse::GetAbsolutePathEx(const QString& basePath, const QString& relativePath) {
+    QString base = basePath;
+    if (!base.endsWith(QLatin1Char('/')) && !base.endsWith(QLatin1Char('\\')))
+        base += QLatin1Char('/');
+    base.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QString rel = slashed(relativePath);
+
+    // Common case: nothing to climb or drop, so the steps below would change nothing.
+    if (!rel.contains(kDot) && !base.contains(kDot))
+        return base + rel;
+
+    const qsizetype ups = rel.count(kUp);
+    if (ups > 0) {
+        base.chop(1);
+        for (qsizetype i = 0; i < ups; ++i) {
+            const qsizetype slash = base.lastIndexOf(QLatin1Char('/'));
+            if (slash < 0)
+                break;
+            base.truncate(slash);
+        }
+        base += QLatin1Char('/');
+    }
+    rel.remove(kUp);
+    QString result = base + rel;
+    result.remove(kDot);
+    return result;
+}
+
+QString TDmParse::GetFullPath(const QString& basePath, const QString& relativePath) {
+    // Native paths already use '/', so the full path is the absolute path itself.
+    return GetAbsolutePathEx(basePath, relativePath);
+}
+
+QString TDmParse::FolderOfFile(const QString& fileName) {
+    const QString p = slashed(fileName);
+    const qsizetype slash = p.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : p.left(slash + 1);
+}
+
+QString TDmParse::getModule1FileName(xmlNode* indexRoot, TSubmissionInfo* submission) {
+    // Comments are not children that count here; positions are element positions.
+    xmlNode* first = qx::firstElementChild(indexRoot);
+    if (!first || !qx::name(first).startsWith(QLatin1String("m1")))
+        return {};
+    xmlNode* leafElement = qx::firstElementChild(first);
+    if (!leafElement)
+        return {};
+    std::unique_ptr<TLeafInfo> leaf = ReadLeaf(leafElement, submission);
+    if (submission)
+        submission->RegionXmlCheckSum = leaf->checksum;
+    QString href = slashed(leaf->xlink_href);
+    href.remove(kUp);
+    const QString root = submission && submission->BackboneInfo ? slashed(submission->BackboneInfo->BackboneRootUrl)
+                                                                : QString();
+    if (root.right(5) != href.left(5))
+        return root + href;
+    return root + href.mid(5);
+}
+
+TSubmissionInfo* TDmParse::GetSubmissionByContainerFile(const QString& containerFileName) const {
+    return ApplicationInfo->FindByContainerPath(NormalizeContainerPath(containerFileName));
+}
+
+// ---- GetLeafInfoByHref ----
+
+
+namespace {
+
+void indexSequence(TSubmissionInfo* s, QHash<QString, TSubmissionInfo*>& owners, QHash<QString, TLeafInfo*>& byUrl,
+                   QMultiHash<QString, TLeafInfo*>& byId) {
+    const auto addOwner = [&](const QString& path) {
+        const QString key = NormalizeContainerPath(path);
+        if (!owners.contains(key))
+            owners.insert(key, s);
+    };
+    if (s->BackboneInfo)
+        addOwner(s->BackboneInfo->BackboneUrl);
+    addOwner(s->RegionXmlFileName);
+    // Reverse order so that QMultiHash::values() (newest insert first) lists leaves in reading order.
+    for (auto it = s->ItemNodeInfoList.rbegin(); it != s->ItemNodeInfoList.rend(); ++it) {
+        const TItemNodeInfo* rec = it->get();
+        if (rec->NodeType != ntLeaf || !rec->LeafInfo)
+            continue;
+        byId.insert(rec->LeafInfo->ID, rec->LeafInfo);
+    }
+    for (const auto& recPtr : s->ItemNodeInfoList) {
+        const TItemNodeInfo* rec = recPtr.get();
+        if (rec->NodeType != ntLeaf || !rec->LeafInfo)
+            continue;
+        const QString url = NormalizeContainerPath(rec->LeafInfo->url);
+        addOwner(url);
+        if (!byUrl.contains(url))
+            byUrl.insert(url, rec->LeafInfo);
+    }
+}
+
+} // namespace
+
+const TDmParse::TLeafIndex& TDmParse::leafIndex() const {
+    const bool single = BackboneInfoManager.BackboneType == btSubmission;
+    if (m_leafIndex && m_leafIndex->Generation == ApplicationInfo->Generation() &&
+        m_leafIndex->Type == BackboneInfoManager.BackboneType && (!single || m_leafIndex->Single == SubmissionInfo))
+        return *m_leafIndex;
+    m_leafIndex = std::make_unique<TLeafIndex>();
+    m_leafIndex->Generation = ApplicationInfo->Generation();
+    m_leafIndex->Type = BackboneInfoManager.BackboneType;
+    m_leafIndex->Single = single ? SubmissionInfo : nullptr;
+    const auto add = [&](TSubmissionInfo* s) {
+        TLeafIndex::PerSequence& per = m_leafIndex->Sequences[s];
+        indexSequence(s, m_leafIndex->OwnerByPath, per.FirstByUrl, per.ById);
+    };
+    if (single) {
+        if (SubmissionInfo)
+            add(SubmissionInfo);
+    } else {
+        for (int i = 0; i < ApplicationInfo->GetSubmissionCount(); ++i)
+            add(ApplicationInfo->GetSubmissionByIndex(i));
+    }
+    return *m_leafIndex;
+}
+
+TLeafInfo* TDmParse::GetLeafInfoByHref(const QString& ownerFileName, const QString& linkHref) const {
+    if (linkHref.trimmed().isEmpty())
+        return nullptr;
+    const QString owner = slashed(ownerFileName);
+    const QString href = slashed(linkHref);
+    const TLeafIndex& index = leafIndex();
+
+    TSubmissionInfo* s = index.OwnerByPath.value(NormalizeContainerPath(owner), nullptr);
+    if (!s)
+        return nullptr;
+
+    const qsizetype hash = href.indexOf(QLatin1Char('#'));
+    if (hash < 0) {
+        // Urls are indexed trimmed; the target is compared as built.
+        const QString target = FolderOfFile(owner) + href;
+        return index.Sequences.value(s).FirstByUrl.value(target, nullptr);
+    }
+
+    const QString targetId = href.mid(hash + 1);
+    QString seqNumber;
+    for (qsizetype i = 0; i < hash; ++i) {
+        const QString run = href.mid(i, 4);
+        if (run.size() == 4 && IsSequenceNum(run)) {
+            seqNumber = run;
+            break;
+        }
+    }
+    if (seqNumber.isEmpty())
+        seqNumber = s->SequenceNumber;
+    const bool wantIndex = href.contains(QLatin1String("index.xml"));
+    const bool wantRegional = !wantIndex && href.contains(QLatin1String("regional.xml"));
+
+    const auto search = [&](const TSubmissionInfo* seq) -> TLeafInfo* {
+        const auto per = index.Sequences.constFind(seq);
+        if (per == index.Sequences.constEnd())
+            return nullptr;
+        for (TLeafInfo* leaf : per->ById.values(targetId)) {
+            if (wantIndex && !leaf->OwnerFileName.contains(QLatin1String("index.xml")))
+                continue;
+            if (wantRegional && !leaf->OwnerFileName.contains(QLatin1String("regional.xml")))
+                continue;
+            return leaf;
+        }
+        return nullptr;
+    };
+    if (BackboneInfoManager.BackboneType == btSubmission)
+        return SubmissionInfo && SubmissionInfo->SequenceNumber == seqNumber ? search(SubmissionInfo) : nullptr;
+    for (int i = 0; i < ApplicationInfo->GetSubmissionCount(); ++i) {
+        const TSubmissionInfo* seq = ApplicationInfo->GetSubmissionByIndex(i);
+        if (seq->SequenceNumber != seqNumber)
+            continue;
+        if (TLeafInfo* leaf = search(seq))
+            return leaf;
+    }
+    return nullptr;
+}
