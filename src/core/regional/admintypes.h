@@ -6,12 +6,19 @@
 
 #include <QString>
 #include <QStringList>
+#include <libxml/tree.h>
 #include <memory>
 #include <vector>
+
+struct TClassInfo; // regional/fieldtable.h
 
 // Common base of every envelope so a sequence can list its envelopes region-neutrally.
 struct TEnvelope {
     virtual ~TEnvelope() = default;
+    // Field table of the envelope's own class, for the generic readers and the metadata walk.
+    virtual const TClassInfo& ClassInfo() const = 0;
+    // Country the envelope is for; empty for envelopes that carry none.
+    virtual QString EnvelopeCountry() const { return {}; }
 };
 
 struct TUSSubmissionDate {
@@ -52,6 +59,9 @@ struct TUSAdmin {
 };
 
 struct TEuEnvelope final : TEnvelope {
+    const TClassInfo& ClassInfo() const override;
+    QString EnvelopeCountry() const override { return Country; }
+
     QString Country;
     QStringList ApplicationNumbers;
     QString Applicant;
@@ -94,6 +104,9 @@ struct TTWSubmission {
     QString OtherType;
     QString SequenceNum;
     QStringList RelatedSeqNumList;
+
+    // Reads the applicant-information blocks below h; writes no field of the sequence.
+    void FromXML(xmlNode* h);
 };
 
 struct TJPCommonName {
@@ -132,6 +145,9 @@ struct TGalenicForm {
 };
 
 struct TCHEnvelope final : TEnvelope {
+    const TClassInfo& ClassInfo() const override;
+    QString EnvelopeCountry() const override { return Country; }
+
     QString Country;
     QStringList ApplicationNumbers;
     QString SubmissionDesc;
@@ -152,6 +168,9 @@ struct TCHEnvelope final : TEnvelope {
 };
 
 struct TGCEnvelope final : TEnvelope {
+    const TClassInfo& ClassInfo() const override;
+    QString EnvelopeCountry() const override { return Country; }
+
     QString Country;
     QStringList ApplicationNumbers;
     QString Applicant;
@@ -183,6 +202,8 @@ struct TMultipleApplication {
 };
 
 struct TZAEnvelope final : TEnvelope {
+    const TClassInfo& ClassInfo() const override;
+
     QStringList ApplicationNumbers;
     QString Applicant;
     QStringList ProprietaryNames;
