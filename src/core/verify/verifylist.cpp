@@ -1,0 +1,199 @@
+#include "verify/verifylist.h"
+
+#include "app/langmodule.h"
+#include "app/log.h"
+#include "verify/md5.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+Q_LOGGING_CATEGORY(lcVerify, "quellon.verify")
+
+namespace {
+
+const QString kMd5Type = QStringLiteral("md5");
+
+QString sequenceOf(const TLeafInfo* leaf) {
+    return leaf->SubmInfo ? leaf->SubmInfo->SequenceNumber : QString();
+}
+
+// Leaves with an ID are repeats when ID, sequence and file agree; the unit separator cannot occur in
+// any of the three.
+QString leafKey(const TLeafInfo* leaf) {
+    return leaf->ID + QChar(0x1f) + sequenceOf(leaf) + QChar(0x1f) + leaf->url;
+}
+
+std::unique_ptr<TLeafInfo> newBackboneEntry(TSubmissionInfo* submission, const char* title, const QString& url) {
+    auto entry = std::make_unique<TLeafInfo>();
+    entry->ChecksumVerifyItem = cviBackboneFile;
+    entry->checksum_type = kMd5Type;
+    entry->SubmInfo = submission;
+    entry->title = QString::fromLatin1(title);
+    entry->url = url;
+    return entry;
+}
+
+// First line of a checksum file, trimmed; empty when the file is empty or unreadable.
+QString readStatedDigest(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        WriteLog(QStringLiteral("Checksum verification: cannot read ") + fileName + QStringLiteral(": ") +
+                 file.errorString());
+        return QString();
+    }
+    // A checksum file is one short line; a bounded read keeps a stray huge file harmless.
+    const QByteArray head = file.read(4096);
+    qsizetype end = head.indexOf('\n');
+    if (end < 0)
+        end = head.size();
+    return QString::fromUtf8(head.left(end)).trimmed();
+}
+
+} // namespace
+
+void TVerifyList::Clear() {
+    m_items.clear();
+    m_urls.clear();
+    m_leaves.clear();
+    m_leafKeys.clear();
+    m_noChecksumFile.clear();
+    m_owned.clear();
+}
+
+bool TVerifyList::RepeatsEntry(const TLeafInfo* leaf) const {
+    if (m_leaves.contains(leaf))
+        return true;
+    return !leaf->ID.isEmpty() && m_leafKeys.contains(leafKey(leaf));
+}
+
+void TVerifyList::Append(TLeafInfo* leaf) {
+    m_items.push_back(leaf);
+    m_urls.insert(leaf->url);
+    m_leaves.insert(leaf);
+    if (!leaf->ID.isEmpty())
+        m_leafKeys.insert(leafKey(leaf));
+}
+
+TLeafInfo* TVerifyList::AppendOwned(std::unique_ptr<TLeafInfo> entry) {
+    TLeafInfo* raw = entry.get();
+    m_owned.push_back(std::move(entry));
+    Append(raw);
+    return raw;
+}
+
+void AddBackboneFilesToVerifyList(TSubmissionInfo* submission, TVerifyList& list) {
+    if (!submission)
+        return;
+    const QString indexUrl = submission->BackboneInfo ? submission->BackboneInfo->BackboneUrl : QString();
+    auto index = newBackboneEntry(submission, kIndexBackboneTitle, indexUrl);
+    bool lacksChecksumFile = false;
+    if (indexUrl.trimmed().isEmpty()) {
+        index->ChecksumVerifyStatus = cvsEmptyUrl;
+    } else {
+        QString md5File = indexUrl;
+        md5File.replace(QStringLiteral("index.xml"), QStringLiteral("index-md5.txt"));
+        if (QFile::exists(md5File)) {
+            index->checksum = readStatedDigest(md5File);
+        } else {
+            index->ChecksumVerifyStatus = cvsVerifiedFailed;
+            lacksChecksumFile = true;
+        }
+    }
+    if (!list.ContainsUrl(index->url)) {
+        TLeafInfo* added = list.AppendOwned(std::move(index));
+        if (lacksChecksumFile)
+            list.MarkLacksChecksumFile(added);
+    }
+
+    auto regional = newBackboneEntry(submission, kRegionalBackboneTitle, submission->RegionXmlFileName);
+    if (regional->url.trimmed().isEmpty())
+        regional->ChecksumVerifyStatus = cvsEmptyUrl;
+    else if (QFileInfo::exists(regional->url))
+        regional->checksum = submission->RegionXmlCheckSum;
+    else
+        regional->ChecksumVerifyStatus = cvsFileNotFound;
+    if (!list.ContainsUrl(regional->url))
+        list.AppendOwned(std::move(regional));
+}
+
+void AddLeafToVerifyList(TLeafInfo* leaf, TVerifyList& list) {
+    if (!leaf)
+        return;
+    AddBackboneFilesToVerifyList(leaf->SubmInfo, list);
+    if (list.RepeatsEntry(leaf))
+        return;
+    leaf->ChecksumVerifyItem = cviLeafFile;
+    list.Append(leaf);
+}
+
+void VerifyChecksumEntry(const TVerifyList& list, TLeafInfo* entry) {
+    if (entry->ChecksumVerifyItem == cviBackboneFile &&
+        (entry->ChecksumVerifyStatus == cvsEmptyUrl || entry->ChecksumVerifyStatus == cvsFileNotFound))
+        return;
+    if (list.LacksChecksumFile(entry)) {
+        entry->ChecksumVerifyStatus = cvsVerifiedFailed;
+        entry->ActualChecksum.clear();
+        return;
+    }
+    if (entry->url.trimmed().isEmpty()) {
+        entry->ChecksumVerifyStatus = cvsEmptyUrl;
+        entry->ActualChecksum.clear();
+        return;
+    }
+    if (!QFileInfo::exists(entry->url)) {
+        entry->ChecksumVerifyStatus = cvsFileNotFound;
+        entry->ActualChecksum.clear();
+        return;
+    }
+    // Other checksum types are not computed: the entry keeps what it had.
+    if (entry->checksum_type.trimmed().toLower() != kMd5Type)
+        return;
+    QString error;
+    entry->ActualChecksum = ComputeFileMD5(entry->url, &error);
+    if (entry->ActualChecksum.isEmpty()) {
+        // One unreadable file must not end the run: the other files still deserve an answer.
+        WriteLog(QStringLiteral("Checksum verification: cannot read ") + entry->url + QStringLiteral(": ") + error);
+        qCWarning(lcVerify) << "cannot read" << entry->url << error;
+        entry->ChecksumVerifyStatus = cvsVerifiedFailed;
+        return;
+    }
+    entry->ChecksumVerifyStatus =
+        entry->ActualChecksum.trimmed() == entry->checksum.trimmed() ? cvsVerifiedSucc : cvsVerifiedFailed;
+}
+
+bool IsListedInReport(const TLeafInfo* entry) {
+    return entry->operation != QLatin1String("delete");
+}
+
+QString GetVerifyStatusText(int status) {
+    switch (status) {
+    case cvsUnverified:
+        return DmLang().GetCommonStr(QStringLiteral("msg.mainunit.verify.status.notverified"));
+    case cvsEmptyUrl:
+        return DmLang().GetCommonStr(QStringLiteral("msg.mainunit.verify.status.emptyurl"));
+    case cvsFileNotFound:
+        return DmLang().GetCommonStr(QStringLiteral("msg.mainunit.verify.status.filenotfound"));
+    case cvsVerifiedSucc:
+        return DmLang().GetCommonStr(QStringLiteral("msg.mainunit.verify.status.successful"));
+    case cvsVerifiedFailed:
+        return DmLang().GetCommonStr(QStringLiteral("msg.mainunit.verify.status.failed"));
+    default:
+        return QString();
+    }
+}
+
+QString GetVerifyStatusName(TChecksumVerifyStatus status) {
+    switch (status) {
+    case cvsUnverified:
+        return QStringLiteral("cvsUnverified");
+    case cvsEmptyUrl:
+        return QStringLiteral("cvsEmptyUrl");
+    case cvsFileNotFound:
+        return QStringLiteral("cvsFileNotFound");
+    case cvsVerifiedSucc:
+        return QStringLiteral("cvsVerifiedSucc");
+    case cvsVerifiedFailed:
+        return QStringLiteral("cvsVerifiedFailed");
+    }
+    return QString();
+}
