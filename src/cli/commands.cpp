@@ -1,10 +1,12 @@
 #include "cli/commands.h"
 
 int RunInfo(const QStringList& args);
+int RunVerify(const QStringList& args);
 
 const std::vector<CliCommand>& CliCommands() {
     static const std::vector<CliCommand> commands = {
         {"info", "open a dossier folder and list its sequences and warnings", RunInfo},
+        {"verify", "verify the MD5 checksums of every document and backbone of a dossier", RunVerify},
     };
     return commands;
 }
