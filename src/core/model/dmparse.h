@@ -84,6 +84,7 @@ public:
 
     // Study elements inside sections: read by the study reader.
     std::unique_ptr<TStudySection> ParseStudySection(xmlNode* study, TSubmissionInfo* submission);
+    std::unique_ptr<TLeafInfo> ParseStudyLeaf(xmlNode* studyLeaf, TSubmissionInfo* submission);
     // Japanese Module 1 block: section of a content block and the walk below it.
     std::unique_ptr<TSectionInfo> ReadJPContentBlockSection(xmlNode* contentBlock, TSubmissionInfo* submission);
     void ReadJPModule1Children(xmlNode* element, TItemNodeInfo* parentRecord, TSectionInfo* parentSection,
