@@ -5,6 +5,8 @@
 //   opening.cpp        classifying a folder, listing and reading its sequences, caption and dates
 //   backbonereader.cpp reading one sequence: documents, region, sections, leaves
 //   paths.cpp          relative references, regional file location, leaf look-ups by reference
+//   lifecycle*.cpp     current-view documents, version navigation and lifecycle statuses
+//   jplifecycle.cpp    Japanese Module 1 documents
 
 #include "app/settings.h"
 #include "model/model.h"
@@ -14,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <libxml/tree.h>
 #include <memory>
 #include <string>
@@ -23,6 +26,8 @@
 #include <vector>
 
 struct TConfigItem;
+struct TCurrentViewDocuments;
+class TLifecycleIndex;
 
 // Most recent first, at most this many folders.
 constexpr int kReopenListMax = 9;
@@ -100,6 +105,24 @@ public:
     TSubmissionInfo* GetSubmissionByContainerFile(const QString& containerFileName) const;
     TLeafInfo* GetLeafInfoByHref(const QString& ownerFileName, const QString& linkHref) const;
 
+    // ---- Lifecycle (lifecycleview.cpp, lifecyclestatus.cpp, jplifecycle.cpp) ----
+
+    // Merges every sequence's backbones, oldest first, into the current-view documents.
+    TCurrentViewDocuments BuildCurrentViewDocuments();
+    TLeafInfo* GetPreviousVersion(const TLeafInfo* leaf) const;
+    TLeafInfo* GetNextVersion(const TLeafInfo* leaf) const;
+    // Nothing when the leaf's sequence is not one of the application's.
+    std::optional<std::vector<TLeafInfo*>> GetLaterVersions(const TLeafInfo* leaf) const;
+    TLeafInfo* GetAppendBase(const TLeafInfo* leaf) const;
+    unsigned char GetLeafLifecycleStatus(const TLeafInfo* leaf) const;
+    static QString GetLifecycleStatusText(unsigned char status);
+    std::vector<TLeafInfo*> GetLifecycleList(const TLeafInfo* leaf) const;
+    // The leaf of an ntLeaf record and the later leaves acting on it, read afresh from the backbones.
+    std::vector<std::unique_ptr<TLeafInfo>> GetLeafStatusByItemNodeInfo(const TItemNodeInfo* node);
+    // The look-up tables behind the version queries, built on first use for the current application.
+    const TLifecycleIndex& LifecycleIndex() const;
+    std::unique_ptr<TLeafInfo> ReadJPDocContent(xmlNode* docContent, TSubmissionInfo* submission);
+
     // ---- Titles (forwarded to the node-title lists) ----
 
     QString GetTitleFromTitleList(const QString& tagName, const QString& region, bool isCurrTitle) const {
@@ -167,4 +190,7 @@ private:
     struct TLeafIndex;
     mutable std::unique_ptr<TLeafIndex> m_leafIndex;
     const TLeafIndex& leafIndex() const;
+
+    struct TLifecycleCache;
+    mutable std::shared_ptr<TLifecycleCache> m_lifecycleCache;
 };
