@@ -166,6 +166,7 @@ public:
 // Placeholder object of a node that is filled on first expansion; views may derive from it.
 struct TTempLoadingObject {
     virtual ~TTempLoadingObject() = default;
+    QString DisplayName; // what the placeholder row reads
 };
 
 struct TCategoryNodeInfo {
