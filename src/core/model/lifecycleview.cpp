@@ -1,0 +1,223 @@
+// The parse module's lifecycle operations: building the current-view documents, the version
+// queries over the opened application, and the history read afresh from the backbone files.
+
+#include "app/config.h"
+#include "app/langmodule.h"
+#include "app/log.h"
+#include "model/dmparse.h"
+#include "model/lifecycle.h"
+#include "model/lifecyclestatus.h"
+
+#include <QFile>
+#include <algorithm>
+#include <exception>
+#include <mutex>
+
+struct TDmParse::TLifecycleCache {
+    std::mutex Mutex;
+    std::unique_ptr<TLifecycleIndex> Index;
+    const TApplicationInfo* App = nullptr;
+    quint64 Generation = ~quint64(0);
+    TBackboneType Type = btNone;
+    QString Region;
+};
+
+namespace {
+
+// Guards the creation of each parse module's cache; the cache then has its own mutex.
+std::mutex g_cacheCreation;
+
+std::vector<TSubmissionInfo*> sequencesNewestFirst(const TApplicationInfo& app) {
+    std::vector<TSubmissionInfo*> list;
+    for (int i = 0; i < app.GetSubmissionCount(); ++i)
+        list.push_back(app.GetSubmissionByIndex(i));
+    std::stable_sort(list.begin(), list.end(), [](const TSubmissionInfo* a, const TSubmissionInfo* b) {
+        return a->SequenceNumber.compare(b->SequenceNumber, Qt::CaseInsensitive) > 0;
+    });
+    return list;
+}
+
+qx::DocPtr loadForMerge(const QString& fileName) {
+    // Blank text between elements carries nothing in a backbone and would only be copied around.
+    qx::ParseResult r = qx::parseFile(fileName, XML_PARSE_NOBLANKS);
+    if (!r.doc)
+        WriteLog(QStringLiteral("Error message: ") + fileName + QStringLiteral(": ") + r.error);
+    return std::move(r.doc);
+}
+
+} // namespace
+
+const TLifecycleIndex& TDmParse::LifecycleIndex() const {
+    {
+        std::lock_guard<std::mutex> lock(g_cacheCreation);
+        if (!m_lifecycleCache)
+            m_lifecycleCache = std::make_shared<TLifecycleCache>();
+    }
+    TLifecycleCache& c = *m_lifecycleCache;
+    std::lock_guard<std::mutex> lock(c.Mutex);
+    const TApplicationInfo* app = ApplicationInfo.get();
+    if (!c.Index || c.App != app || c.Generation != app->Generation() || c.Type != BackboneInfoManager.BackboneType ||
+        c.Region != app->Region) {
+        c.Index = std::make_unique<TLifecycleIndex>(*app, BackboneInfoManager.BackboneType == btApplication);
+        c.App = app;
+        c.Generation = app->Generation();
+        c.Type = BackboneInfoManager.BackboneType;
+        c.Region = app->Region;
+    }
+    return *c.Index;
+}
+
+TLeafInfo* TDmParse::GetPreviousVersion(const TLeafInfo* leaf) const { return LifecycleIndex().GetPreviousVersion(leaf); }
+
+TLeafInfo* TDmParse::GetNextVersion(const TLeafInfo* leaf) const { return LifecycleIndex().GetNextVersion(leaf); }
+
+std::optional<std::vector<TLeafInfo*>> TDmParse::GetLaterVersions(const TLeafInfo* leaf) const {
+    return LifecycleIndex().GetLaterVersions(leaf);
+}
+
+TLeafInfo* TDmParse::GetAppendBase(const TLeafInfo* leaf) const { return LifecycleIndex().GetAppendBase(leaf); }
+
+unsigned char TDmParse::GetLeafLifecycleStatus(const TLeafInfo* leaf) const {
+    return LifecycleIndex().GetLeafLifecycleStatus(leaf);
+}
+
+QString TDmParse::GetLifecycleStatusText(unsigned char status) {
+    const QString key = LifecycleStatusTextKey(status);
+    return key.isEmpty() ? QString() : DmLang().GetCommonStr(key);
+}
+
+std::vector<TLeafInfo*> TDmParse::GetLifecycleList(const TLeafInfo* leaf) const {
+    return LifecycleIndex().GetLifecycleList(leaf);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TCurrentViewDocuments TDmParse::BuildCurrentViewDocuments() {
+    TCurrentViewDocuments view;
+    const QString region = ApplicationInfo->Region;
+    const bool jp = region == QLatin1String("jp");
+    TLifecycleMerger merger(region, TitleLists, UserSettings);
+
+    const std::vector<TSubmissionInfo*> sequences = sequencesNewestFirst(*ApplicationInfo);
+    for (auto it = sequences.rbegin(); it != sequences.rend(); ++it) {
+        const TSubmissionInfo* s = *it;
+        if (ProcessPendingEvents)
+            ProcessPendingEvents();
+        if (s->BackboneInfo) {
+            if (qx::DocPtr index = loadForMerge(s->BackboneInfo->BackboneUrl)) {
+                if (!view.Index)
+                    view.Index = std::move(index);
+                else
+                    merger.MergeIndexDocument(view.Index.get(), index.get());
+            }
+        }
+        if (s->RegionXmlFileName.isEmpty() || !QFile::exists(s->RegionXmlFileName))
+            continue;
+        qx::DocPtr regional = loadForMerge(s->RegionXmlFileName);
+        if (!regional)
+            continue;
+        if (!view.Regional) {
+            view.Regional = std::move(regional);
+            continue;
+        }
+        xmlDoc* result = jp ? merger.MergeJPRegionalDocument(view.Regional.get(), regional.get())
+                            : merger.MergeRegionalDocument(view.Regional.get(), regional.get());
+        if (result == regional.get()) {
+            // The newer document carries the whole result from here on.
+            merger.ForgetDocuments();
+            view.Regional = std::move(regional);
+        }
+    }
+
+    xmlNode* indexRoot = qx::root(view.Index.get());
+    xmlNode* regionalRoot = qx::root(view.Regional.get());
+    RemoveComments(indexRoot);
+    RemoveComments(regionalRoot);
+    const bool logical = Config && Config->ShowSectionInLogical;
+    if (!jp && logical) {
+        try {
+            for (xmlNode* root : {indexRoot, regionalRoot}) {
+                if (!root)
+                    continue;
+                QStringList reorder;
+                RestructureSectionLogical(root, reorder);
+                ReorderLogicalSection(root, reorder);
+            }
+        } catch (const std::exception& e) {
+            WriteLog(QStringLiteral("An error was occured when reset section logical: ") + QString::fromUtf8(e.what()));
+        }
+    }
+    merger.RestructureMergedXML(indexRoot);
+    if (jp)
+        merger.RestructureMergedJPRegionXML(regionalRoot);
+    else
+        merger.RestructureMergedXML(regionalRoot);
+    return view;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::vector<std::unique_ptr<TLeafInfo>> TDmParse::GetLeafStatusByItemNodeInfo(const TItemNodeInfo* node) {
+    std::vector<std::unique_ptr<TLeafInfo>> out;
+    if (!node || node->NodeType != ntLeaf || !node->LeafInfo || !node->LeafInfo->SubmInfo)
+        return out;
+    const TLeafInfo* leaf = node->LeafInfo;
+    TSubmissionInfo* own = leaf->SubmInfo;
+    const QString ownIndex = own->BackboneInfo ? own->BackboneInfo->BackboneUrl : QString();
+    const QString ownRegional = own->RegionXmlFileName;
+
+    std::vector<TSubmissionInfo*> sequences = sequencesNewestFirst(*ApplicationInfo);
+    const auto ownIt = std::find(sequences.begin(), sequences.end(), own);
+    if (ownIt == sequences.end())
+        return out;
+    sequences.erase(ownIt + 1, sequences.end());
+
+    // The first leaf of a file that is the leaf itself or names it.
+    const auto walk = [&](TSubmissionInfo* s, const QString& fileName, const QString& ownFile) {
+        if (fileName.isEmpty() || !QFile::exists(fileName))
+            return;
+        try {
+            qx::ParseResult parsed = qx::parseFile(fileName);
+            if (!parsed.doc)
+                throw std::runtime_error(parsed.error.toStdString());
+            std::vector<xmlNode*> stack{qx::root(parsed.doc.get())};
+            std::vector<xmlNode*> leaves;
+            // Document order: children are pushed in reverse.
+            while (!stack.empty()) {
+                xmlNode* n = stack.back();
+                stack.pop_back();
+                if (!n)
+                    continue;
+                if (n->type == XML_ELEMENT_NODE && n->name && !(n->ns && n->ns->prefix) &&
+                    xmlStrEqual(n->name, BAD_CAST "leaf"))
+                    leaves.push_back(n);
+                std::vector<xmlNode*> kids;
+                for (xmlNode* c = n->children; c; c = c->next)
+                    if (c->type == XML_ELEMENT_NODE)
+                        kids.push_back(c);
+                stack.insert(stack.end(), kids.rbegin(), kids.rend());
+            }
+            for (xmlNode* l : leaves) {
+                std::unique_ptr<TLeafInfo> read = ReadLeaf(l, s);
+                const bool itself = !ownFile.isEmpty() && read->containerFile.contains(ownFile) && read->ID == leaf->ID;
+                bool names = false;
+                const QString ref = LeafModifiedReference(*read);
+                if (!ref.isEmpty()) {
+                    const TModifiedReference split = SplitModifiedReference(ref);
+                    names = !split.Path.isEmpty() && ownFile.endsWith(split.Path) && split.TargetID == leaf->ID;
+                }
+                if (itself || names) {
+                    out.push_back(std::move(read));
+                    return;
+                }
+            }
+        } catch (const std::exception& e) {
+            WriteLog(QStringLiteral("Error message: ") + QString::fromUtf8(e.what()));
+        }
+    };
+    for (TSubmissionInfo* s : sequences) {
+        walk(s, s->BackboneInfo ? s->BackboneInfo->BackboneUrl : QString(), ownIndex);
+        walk(s, s->RegionXmlFileName, ownRegional);
+    }
+    return out;
+}
