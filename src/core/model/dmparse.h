@@ -26,6 +26,7 @@
 #include <vector>
 
 struct TConfigItem;
+class TValidValueObject;
 struct TCurrentViewDocuments;
 class TLifecycleIndex;
 
@@ -90,6 +91,20 @@ public:
     // Study elements inside sections: read by the study reader.
     std::unique_ptr<TStudySection> ParseStudySection(xmlNode* study, TSubmissionInfo* submission);
     std::unique_ptr<TLeafInfo> ParseStudyLeaf(xmlNode* studyLeaf, TSubmissionInfo* submission);
+
+    // ---- Study tagging files (stf/stffile.cpp, stf/validvaluefiles.cpp) ----
+
+    // Study tagging files that could not be read; the study view shows them once it is built.
+    QStringList STFFileNameList;
+    // Reads one study tagging file; nullptr when it is missing, unreadable or of another version.
+    std::unique_ptr<TSTFLeafInfo> ParseSTFLeafInfo(const QString& fileName, bool headerOnly);
+    bool IsSingleSTFDTDVersion() const;
+    // Valid values of the study search, from the system folder (stf/validvalues.h).
+    std::unique_ptr<TValidValueObject> ParseValidValueObject();
+    std::unique_ptr<TValidValueObject> ParseValidValueObject33();
+    std::unique_ptr<TValidValueObject> ParseValidValueObjectExt(const QString& fileName);
+    // The category-layout file when a sequence has a 3.3 backbone, else the standard choice.
+    std::unique_ptr<TValidValueObject> ParseValidValueObjectForDossier();
     // Japanese Module 1 block: section of a content block and the walk below it.
     std::unique_ptr<TSectionInfo> ReadJPContentBlockSection(xmlNode* contentBlock, TSubmissionInfo* submission);
     void ReadJPModule1Children(xmlNode* element, TItemNodeInfo* parentRecord, TSectionInfo* parentSection,
