@@ -1,11 +1,13 @@
 #include "cli/commands.h"
 
 int RunInfo(const QStringList& args);
+int RunLeaves(const QStringList& args);
 int RunVerify(const QStringList& args);
 
 const std::vector<CliCommand>& CliCommands() {
     static const std::vector<CliCommand> commands = {
         {"info", "open a dossier folder and list its sequences and warnings", RunInfo},
+        {"leaves", "list every leaf of every sequence with its lifecycle status", RunLeaves},
         {"verify", "verify the MD5 checksums of every document and backbone of a dossier", RunVerify},
     };
     return commands;
