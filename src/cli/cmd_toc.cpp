@@ -1,0 +1,256 @@
+// quellon-cli toc DIR [--view current|cumulative] [--json] [--all]
+// quellon-cli sequences DIR [--json]
+// Open DIR like the viewer, build the table-of-contents or sequences tree, expand everything and
+// print each node as the tree shows it; leaves carry their lifecycle status code.
+
+#include "app/config.h"
+#include "app/langmodule.h"
+#include "cli/commands.h"
+#include "model/dmparse.h"
+#include "nav/display.h"
+#include "nav/globalfilter.h"
+#include "nav/population.h"
+#include "nav/virtualtree.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+const char* nodeTypeName(TNodeType t) {
+    static const char* const names[] = {
+        "ntApplication",   "ntCurrent",          "ntSubmission",       "ntSection",        "ntLeaf",
+        "ntPhysicsFolder", "ntPhysicsFile",      "ntTempLoading",      "ntSTFRoot",        "ntSTFCompositeSection",
+        "ntSTFSection",    "ntSTFLeaf",          "ntStudySection",     "ntStudyLeaf",      "ntCategory",
+        "ntCategoryDetail", "ntAnnotation",      "ntAnnotationSearch", "ntPhysicalNeES",   "ntReferedFile",
+        "ntNeeSSubmission", "ntReferedSection",  "ntNodeExtension",    "ntMetaData",       "ntMetadataRoot"};
+    const int i = int(t);
+    return i >= 0 && i < int(sizeof(names) / sizeof(names[0])) ? names[i] : "unknown";
+}
+
+void print(const QString& s) { std::fputs(s.toUtf8().constData(), stdout); }
+
+// Shown in the tree: the node and all its ancestors are visible. Collapsed nodes still count, so
+// a study node's loading row is listed under it.
+bool isShown(const TVirtualNode* n) {
+    for (; n; n = n->Parent())
+        if (!n->IsVisible())
+            return false;
+    return true;
+}
+
+struct TPrintOptions {
+    bool Json = false;
+    bool All = false;
+};
+
+using TTextFn = std::function<QString(TVirtualNode*)>;
+
+void printText(TVirtualTree& tree, const TTextFn& text, const TPrintOptions& opt) {
+    for (TVirtualNode* n : tree.Nodes()) {
+        const bool shown = isShown(n);
+        if (!shown && !opt.All)
+            continue;
+        QString line = QString(n->Level() * 2, QLatin1Char(' ')) + text(n);
+        if (n->Data().NodeType == ntLeaf && n->Data().LeafInfo)
+            line += QStringLiteral("  [status %1]").arg(int(n->Data().LeafInfo->Status));
+        if (!shown)
+            line += QStringLiteral("  [hidden]");
+        print(line + QLatin1Char('\n'));
+    }
+}
+
+QJsonObject jsonNode(TVirtualNode* n, const TTextFn& text, const TPrintOptions& opt) {
+    QJsonObject o;
+    const TItemNodeInfo& r = n->Data();
+    o.insert(QStringLiteral("text"), text(n));
+    o.insert(QStringLiteral("type"), QLatin1String(nodeTypeName(r.NodeType)));
+    if (r.NodeType == ntLeaf && r.LeafInfo)
+        o.insert(QStringLiteral("status"), int(r.LeafInfo->Status));
+    else
+        o.insert(QStringLiteral("status"), QJsonValue::Null);
+    o.insert(QStringLiteral("visible"), isShown(n));
+    QJsonArray children;
+    for (TVirtualNode* c : n->Children())
+        if (opt.All || isShown(c))
+            children.append(jsonNode(c, text, opt));
+    o.insert(QStringLiteral("children"), children);
+    return o;
+}
+
+void printJson(TVirtualTree& tree, const TTextFn& text, const TPrintOptions& opt) {
+    QJsonArray roots;
+    for (TVirtualNode* n : tree.RootNode()->Children())
+        if (opt.All || isShown(n))
+            roots.append(jsonNode(n, text, opt));
+    // The trees hold one application node; print it alone.
+    const QJsonDocument doc = roots.size() == 1 ? QJsonDocument(roots.first().toObject()) : QJsonDocument(roots);
+    std::fputs(doc.toJson(QJsonDocument::Indented).constData(), stdout);
+}
+
+// Expands every node except the studies of the sequences tree, whose content is the study view's.
+void expandAll(TVirtualTree& tree) {
+    tree.FullExpand(nullptr, [](const TVirtualNode* n) { return n->Data().NodeType != ntSTFCompositeSection; });
+}
+
+// What painting does before a row shows: every leaf's status is brought up to date.
+void refreshStatuses(const TNodeDisplayState& state, TVirtualTree& tree) {
+    for (TVirtualNode* n : tree.Nodes())
+        RefreshLeafStatus(state, n);
+}
+
+struct TOpened {
+    QString Folder;
+    TBackboneType Type = btNone;
+};
+
+int usage(const char* text) {
+    std::fprintf(stderr, "Usage: quellon-cli %s\n", text);
+    return 64;
+}
+
+// Opens folder; prints the reason and returns a non-zero code when it is not an eCTD dossier.
+int openDossier(TDmParse& dm, TConfigItem& cfg, const QString& dir, TOpened& opened) {
+    if (!QFileInfo(dir).isDir()) {
+        std::fprintf(stderr, "quellon-cli: folder not found: %s\n", qPrintable(dir));
+        return 2;
+    }
+    opened.Folder = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
+    DmLang().SetSettings(&dm.UserSettings);
+    DmLang().ChangeApplicationLanguage(QStringLiteral("en"));
+    dm.Config = &cfg;
+    opened.Type = dm.OpenDossier(opened.Folder);
+    if (opened.Type != btApplication && opened.Type != btSubmission) {
+        std::fprintf(stderr, "quellon-cli: no eCTD sequence found in %s\n", qPrintable(opened.Folder));
+        return 1;
+    }
+    if (dm.ApplicationInfo->GetSubmissionCount() == 0) {
+        std::fprintf(stderr, "quellon-cli: no sequence of %s could be read\n", qPrintable(opened.Folder));
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int RunToc(const QStringList& args) {
+    static const char* const kUsage = "toc DIR [--view current|cumulative] [--json] [--all]";
+    QString dir;
+    TPrintOptions opt;
+    TTOCViewType view = vtCurrentView;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args.at(i);
+        if (a == QLatin1String("--json")) {
+            opt.Json = true;
+        } else if (a == QLatin1String("--all")) {
+            opt.All = true;
+        } else if (a == QLatin1String("--view") || a.startsWith(QLatin1String("--view="))) {
+            QString value = a.mid(7);
+            if (a == QLatin1String("--view")) {
+                if (i + 1 >= args.size())
+                    return usage(kUsage);
+                value = args.at(++i);
+            }
+            if (value == QLatin1String("current"))
+                view = vtCurrentView;
+            else if (value == QLatin1String("cumulative"))
+                view = vtCumulativeView;
+            else
+                return usage(kUsage);
+        } else if (a.startsWith(QLatin1String("--")) || !dir.isEmpty()) {
+            return usage(kUsage);
+        } else {
+            dir = a;
+        }
+    }
+    if (dir.isEmpty())
+        return usage(kUsage);
+
+    TDmParse dm;
+    TConfigItem cfg;
+    TOpened opened;
+    if (const int rc = openDossier(dm, cfg, dir, opened))
+        return rc;
+
+    // Both trees are built, as on opening: the sequences tree composes the application's caption.
+    TVirtualTree toc;
+    TVirtualTree sequences;
+    TTreePopulator tocPopulator(dm, toc, TPopulatedTree::TableOfContents, &cfg);
+    TTreePopulator seqPopulator(dm, sequences, TPopulatedTree::Sequences, &cfg);
+    tocPopulator.Attach();
+    seqPopulator.Attach();
+    if (opened.Type == btApplication)
+        tocPopulator.AddApplicationToTreeView();
+    else
+        tocPopulator.AddSingleSubmissionToTreeView();
+    seqPopulator.AddSubmissionsToSequenceView();
+
+    TGlobalFilter filter;
+    TNodeDisplayState state;
+    state.Parse = &dm;
+    state.Config = &cfg;
+    state.Filter = &filter;
+    state.TOCViewType = view;
+
+    expandAll(toc);
+    SortChildren(state, toc, nullptr, true);
+    refreshStatuses(state, toc);
+    RefreshTOCVisibility(state, toc);
+
+    const TTextFn text = [&](TVirtualNode* n) { return GetTOCNodeText(state, n); };
+    if (opt.Json)
+        printJson(toc, text, opt);
+    else
+        printText(toc, text, opt);
+    return 0;
+}
+
+int RunSequences(const QStringList& args) {
+    static const char* const kUsage = "sequences DIR [--json]";
+    QString dir;
+    TPrintOptions opt;
+    for (const QString& a : args) {
+        if (a == QLatin1String("--json"))
+            opt.Json = true;
+        else if (a.startsWith(QLatin1String("--")) || !dir.isEmpty())
+            return usage(kUsage);
+        else
+            dir = a;
+    }
+    if (dir.isEmpty())
+        return usage(kUsage);
+
+    TDmParse dm;
+    TConfigItem cfg;
+    TOpened opened;
+    if (const int rc = openDossier(dm, cfg, dir, opened))
+        return rc;
+
+    TVirtualTree sequences;
+    TTreePopulator populator(dm, sequences, TPopulatedTree::Sequences, &cfg);
+    populator.Attach();
+    populator.AddSubmissionsToSequenceView();
+
+    TGlobalFilter filter;
+    TNodeDisplayState state;
+    state.Parse = &dm;
+    state.Config = &cfg;
+    state.Filter = &filter;
+    state.TOCViewType = vtSequenceView;
+
+    expandAll(sequences);
+    refreshStatuses(state, sequences);
+    RefreshSVVisibility(state, sequences);
+
+    const TTextFn text = [&](TVirtualNode* n) { return GetSVNodeText(state, n); };
+    if (opt.Json)
+        printJson(sequences, text, opt);
+    else
+        printText(sequences, text, opt);
+    return 0;
+}
