@@ -1,0 +1,186 @@
+// quellon-cli verify end to end: a dossier read by the real reader, verified, printed and judged.
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+CliRun runVerify(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(QUELLON_BIN_DIR "/quellon-cli"), QStringList{QStringLiteral("verify")} + args);
+    CliRun r;
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        ADD_FAILURE() << "quellon-cli verify did not finish";
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+void copyTree(const QString& from, const QString& to) {
+    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString src = it.next();
+        const QString dst = to + src.mid(from.size());
+        QDir().mkpath(QFileInfo(dst).absolutePath());
+        ASSERT_TRUE(QFile::copy(src, dst)) << qPrintable(src);
+    }
+}
+
+// Entry of a JSON answer whose url ends with the given tail.
+QJsonObject entryFor(const QJsonArray& rows, const QString& urlTail) {
+    for (const QJsonValue& v : rows)
+        if (v.toObject().value(QStringLiteral("url")).toString().endsWith(urlTail))
+            return v.toObject();
+    ADD_FAILURE() << "no entry for " << qPrintable(urlTail);
+    return {};
+}
+
+const QString kEuDemo = QStringLiteral(QUELLON_SOURCE_DIR "/samples/eu-demo");
+
+} // namespace
+
+TEST(VerifyCli, IntactDossierPasses) {
+    const CliRun r = runVerify({kEuDemo});
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    const QList<QByteArray> lines = r.out.trimmed().split('\n');
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.last(), QByteArray("46 entries: 46 verified, 0 failed, 0 file not found, 0 empty path, 0 not verified"));
+    // First entries: the oldest sequence's backbones, then its first leaf.
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith("0000\tIndex Backbone file\tcvsVerifiedSucc\t")) << lines[0].constData();
+    EXPECT_TRUE(lines[0].endsWith("/samples/eu-demo/0000/index.xml")) << lines[0].constData();
+    EXPECT_TRUE(lines[1].startsWith("0000\tRegional Backbone file\tcvsVerifiedSucc\t")) << lines[1].constData();
+    const QList<QByteArray> cover = lines[2].split('\t');
+    ASSERT_EQ(cover.size(), 6);
+    EXPECT_EQ(cover[1], QByteArray("eu-0000-cover"));
+    EXPECT_EQ(cover[3], QByteArray("96281dd8abc7024089f8b5128316596b"));
+    EXPECT_EQ(cover[4], cover[3]);
+    // The delete leaf of 0002 names no file and is not listed.
+    EXPECT_FALSE(r.out.contains("p31-alt-del"));
+}
+
+TEST(VerifyCli, LetterCaseOfTypeAndDigest) {
+    const CliRun r = runVerify({QStringLiteral(QUELLON_FIXTURES_DIR "/verify/letter-case"), QStringLiteral("--json")});
+    EXPECT_EQ(r.exitCode, 1);
+    const QJsonArray rows = QJsonDocument::fromJson(r.out).array();
+    ASSERT_EQ(rows.size(), 5) << r.out.constData();
+    const QJsonObject index = entryFor(rows, QStringLiteral("/0000/index.xml"));
+    EXPECT_EQ(index.value(QStringLiteral("status")).toString(), QLatin1String("cvsVerifiedSucc"))
+        << "blanks and CR LF around the digest in index-md5.txt";
+    EXPECT_EQ(index.value(QStringLiteral("item")).toString(), QLatin1String("backbone"));
+    EXPECT_EQ(index.value(QStringLiteral("title")).toString(), QLatin1String("Index Backbone file"));
+    EXPECT_EQ(entryFor(rows, QStringLiteral("eu-regional.xml")).value(QStringLiteral("status")).toString(),
+              QLatin1String("cvsVerifiedSucc"));
+
+    for (const QJsonValue& v : rows) {
+        const QJsonObject o = v.toObject();
+        const QString id = o.value(QStringLiteral("id")).toString();
+        if (id == QLatin1String("upper-type") || id == QLatin1String("cover")) {
+            EXPECT_EQ(o.value(QStringLiteral("status")).toString(), QLatin1String("cvsVerifiedSucc")) << qPrintable(id);
+        } else if (id == QLatin1String("upper-digest")) {
+            EXPECT_EQ(o.value(QStringLiteral("status")).toString(), QLatin1String("cvsVerifiedFailed"));
+            EXPECT_EQ(o.value(QStringLiteral("stated")).toString(), QLatin1String("F96B697D7CB7938D525A2F31AAF161D0"));
+            EXPECT_EQ(o.value(QStringLiteral("actual")).toString(), QLatin1String("f96b697d7cb7938d525a2f31aaf161d0"));
+            EXPECT_EQ(o.value(QStringLiteral("item")).toString(), QLatin1String("leaf"));
+            EXPECT_EQ(o.value(QStringLiteral("sequence")).toString(), QLatin1String("0000"));
+            EXPECT_EQ(o.value(QStringLiteral("title")).toString(), QLatin1String("Upper-case stated digest"));
+        }
+    }
+}
+
+TEST(VerifyCli, DamagedCopyReportsEachProblemAndTheRestStillPasses) {
+    QTemporaryDir tmp;
+    const QString app = tmp.filePath(QStringLiteral("eu-demo"));
+    copyTree(kEuDemo, app);
+    const QString intro = app + QStringLiteral("/0000/m2/23-qos/introduction.pdf");
+    const QString form = app + QStringLiteral("/0000/m1/eu/12-form/ema/ema-form.pdf");
+    const QString scs = app + QStringLiteral("/0003/m2/27-clin-sum/summary-clin-safety.pdf");
+    {
+        QFile f(intro);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("x");
+    }
+    ASSERT_TRUE(QFile::remove(form));
+    ASSERT_TRUE(QFile::remove(app + QStringLiteral("/0001/index-md5.txt")));
+    // A folder where a document should be cannot be read; the entries after it are still verified.
+    ASSERT_TRUE(QFile::remove(scs));
+    ASSERT_TRUE(QDir().mkpath(scs));
+
+    const CliRun json = runVerify({app, QStringLiteral("--json")});
+    EXPECT_EQ(json.exitCode, 1);
+    const QJsonArray rows = QJsonDocument::fromJson(json.out).array();
+    ASSERT_EQ(rows.size(), 46) << json.err.constData();
+    struct Expect {
+        QString tail;
+        const char* status;
+        bool actualEmpty;
+    };
+    const Expect expected[] = {
+        {QStringLiteral("/0000/m2/23-qos/introduction.pdf"), "cvsVerifiedFailed", false},
+        {QStringLiteral("/12-form/ema/ema-form.pdf"), "cvsFileNotFound", true},
+        {QStringLiteral("/0001/index.xml"), "cvsVerifiedFailed", true},
+        {QStringLiteral("/0003/m2/27-clin-sum/summary-clin-safety.pdf"), "cvsVerifiedFailed", true},
+    };
+    for (const Expect& e : expected) {
+        const QJsonObject o = entryFor(rows, e.tail);
+        EXPECT_EQ(o.value(QStringLiteral("status")).toString(), QLatin1String(e.status)) << qPrintable(e.tail);
+        EXPECT_EQ(o.value(QStringLiteral("actual")).toString().isEmpty(), e.actualEmpty) << qPrintable(e.tail);
+    }
+    int verified = 0;
+    for (const QJsonValue& v : rows)
+        verified += v.toObject().value(QStringLiteral("status")).toString() == QLatin1String("cvsVerifiedSucc");
+    EXPECT_EQ(verified, 42);
+    EXPECT_EQ(entryFor(rows, QStringLiteral("zv-305-report-body.pdf")).value(QStringLiteral("status")).toString(),
+              QLatin1String("cvsVerifiedSucc"))
+        << "the last entry, after the unreadable one";
+
+    // Parallel hashing prints the same lines in the same order.
+    const CliRun serial = runVerify({app});
+    const CliRun parallel = runVerify({app, QStringLiteral("--jobs"), QStringLiteral("4")});
+    EXPECT_EQ(serial.exitCode, 1);
+    EXPECT_EQ(parallel.exitCode, 1);
+    EXPECT_EQ(parallel.out, serial.out);
+    EXPECT_TRUE(serial.out.endsWith("46 entries: 42 verified, 3 failed, 1 file not found, 0 empty path, 0 not verified\n"))
+        << serial.out.right(120).constData();
+}
+
+TEST(VerifyCli, UsageAndFolderErrors) {
+    QTemporaryDir empty;
+    struct Case {
+        QStringList args;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {{}, 64},
+        {{kEuDemo, QStringLiteral("--jobs")}, 64},
+        {{kEuDemo, QStringLiteral("--jobs"), QStringLiteral("0")}, 64},
+        {{kEuDemo, QStringLiteral("--jobs=x")}, 64},
+        {{kEuDemo, QStringLiteral("--bogus")}, 64},
+        {{kEuDemo, kEuDemo}, 64},
+        {{empty.filePath(QStringLiteral("missing"))}, 2},
+        {{empty.path()}, 2},
+        {{kEuDemo, QStringLiteral("--jobs=2"), QStringLiteral("--json")}, 0},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = runVerify(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << qPrintable(c.args.join(QLatin1Char(' ')));
+    }
+}
