@@ -4,10 +4,12 @@
 #include "app/langmodule.h"
 #include "app/log.h"
 #include "app/startup.h"
+#include "model/addsequence.h"
 #include "model/dmparse.h"
 #include "ui/app/aboutbox.h"
 #include "ui/app/formstrings.h"
 #include "ui/app/messages.h"
+#include "ui/open/openwarningsdialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,6 +30,7 @@
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <cstdio>
 
 #include "app/inifile.h"
 
@@ -72,6 +75,19 @@ void TFrmMain::buildLayout() {
     seqTree->setHeaderHidden(true);
     seqLayout->addWidget(seqTree);
     m_leftPages->addTab(seqPage, QStringLiteral("Sequences"));
+    // Views that come with later features, hidden until a dossier needs them.
+    const struct {
+        const char* name;
+        const char* caption;
+    } hiddenPages[] = {{"tsRegActivity", "Regulatory Activity View"},
+                       {"tsStudyView", "Study View"},
+                       {"tsFolderView", "Folder View"},
+                       {"tsNeeS", "NeeS"}};
+    for (const auto& hp : hiddenPages) {
+        auto* w = new QWidget();
+        w->setObjectName(QLatin1String(hp.name));
+        m_leftPages->setTabVisible(m_leftPages->addTab(w, QLatin1String(hp.caption)), false);
+    }
 
     m_documents = new QTabWidget(splitter);
     m_documents->setObjectName(QStringLiteral("pcDocuments"));
@@ -108,12 +124,10 @@ void TFrmMain::buildMenus() {
     m_fileMenu->setObjectName(QStringLiteral("miFile"));
     QAction* open = makeAction(m_fileMenu, "miOpen", QStringLiteral("&Open Application/Sequence..."));
     open->setShortcut(QKeySequence::Open);
-    connect(open, &QAction::triggered, this, [this] {
-        const QString folder = QFileDialog::getExistingDirectory(this, QString(), ConfigItem.LastOpenedPath);
-        if (!folder.isEmpty())
-            OpenApplication(folder, false);
-    });
-    makeAction(m_fileMenu, "miAddSequence", QStringLiteral("Add Sequence..."))->setEnabled(false);
+    connect(open, &QAction::triggered, this, [this] { OpenApplication(QString(), false); });
+    m_addSequence = makeAction(m_fileMenu, "miAddSequence", QStringLiteral("&Add Sequence..."));
+    m_addSequence->setEnabled(false);
+    connect(m_addSequence, &QAction::triggered, this, &TFrmMain::AddInprogressSequence);
     makeAction(m_fileMenu, "miPrintSetup", QStringLiteral("Print Set&up..."))->setEnabled(false);
     m_fileMenu->addSeparator()->setObjectName(QStringLiteral("miSepReopenTop"));
     m_fileMenu->addSeparator()->setObjectName(QStringLiteral("miSepReopenBottom"));
@@ -285,10 +299,167 @@ void TFrmMain::Timer2Timer() {
         OpenApplication(m_pendingOpen, true);
 }
 
-void TFrmMain::OpenApplication(const QString& folder, bool isReopen) {
+QWidget* TFrmMain::page(const char* name) const { return m_leftPages->findChild<QWidget*>(QLatin1String(name)); }
+
+void TFrmMain::setPageVisible(const char* name, bool visible) {
+    if (QWidget* w = page(name))
+        m_leftPages->setTabVisible(m_leftPages->indexOf(w), visible);
+}
+
+void TFrmMain::setStatusText(const QString& key, const QString& fallback) {
+    m_statusText->setText(key.isEmpty() ? QString() : LangStrOr(key, fallback));
+    m_statusText->repaint();
+}
+
+bool TFrmMain::confirmCloseDocuments(bool asWarning) {
+    // The start page is not a document.
+    if (m_documents->count() <= 1 || DmParse->BackboneInfoManager.BackboneType == btNeeS)
+        return true;
+    const auto answer = ShowMessageBox(
+        this, asWarning ? QMessageBox::Warning : QMessageBox::Information,
+        LangStrOr(QStringLiteral("msg.mainunit.close.opended.docs"), QStringLiteral("Close the open documents?")),
+        LangStrOr(asWarning ? QStringLiteral("str.warning") : QStringLiteral("str.confirm"),
+                  asWarning ? QStringLiteral("Warning") : QStringLiteral("Confirm")),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No);
+    if (answer == QMessageBox::Cancel)
+        return false;
+    while (m_documents->count() > 1)
+        m_documents->removeTab(m_documents->count() - 1);
+    return true;
+}
+
+void TFrmMain::OpenApplication(const QString& requested, bool isReopen) {
+    if (!confirmCloseDocuments(false))
+        return;
+    QString folder = requested;
+    if (isReopen) {
+        if (!QFileInfo(folder).isDir()) {
+            ShowMessageBox(this, QMessageBox::Warning,
+                           FormatMessage(LangStrOr(QStringLiteral("str.path.not.found"),
+                                                   QStringLiteral("Path not found: %s")),
+                                         {folder}),
+                           LangStrOr(QStringLiteral("str.warning"), QStringLiteral("Warning")));
+            return;
+        }
+    } else if (folder.isEmpty()) {
+        folder = QFileDialog::getExistingDirectory(
+            this, LangStrOr(QStringLiteral("msg.mainunit.select.app.or.subm.folder"), QString()),
+            ConfigItem.LastOpenedPath);
+        if (folder.isEmpty())
+            return;
+    }
+    folder = QFileInfo(folder).absoluteFilePath();
     m_lastOpenRequest = folder;
-    m_statusText->setText(QDir::toNativeSeparators(folder));
+    OpenFolder(folder);
+    UpdateReopenList(ConfigItem.ReopenList, folder);
+    WriteConfigItemToXml();
+    RebuildReopenMenu();
+    m_viewType->setText(LangStrOr(QStringLiteral("ectd.current.view"), QStringLiteral("Current View")));
     Q_EMIT OpenRequested(folder, isReopen);
+}
+
+void TFrmMain::OpenFolder(const QString& folder) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    setPageVisible("tsTOC", true);
+    setPageVisible("tsSequences", true);
+    setPageVisible("tsNeeS", false);
+    DmParse->Config = &ConfigItem;
+    // Keep painting while sequences are read, but take no new commands meanwhile.
+    DmParse->ProcessPendingEvents = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    setStatusText(QStringLiteral("msg.mainunit.processing.data"), QStringLiteral("Processing data..."));
+
+    const TBackboneType type = DmParse->OpenDossier(folder);
+    if (type == btNeeS) {
+        ConfigItem.LastOpenedPath = folder;
+        WriteConfigItemToXml();
+        setPageVisible("tsNeeS", true);
+        setPageVisible("tsTOC", false);
+        setPageVisible("tsSequences", false);
+        setPageVisible("tsRegActivity", false);
+        setPageVisible("tsStudyView", false);
+        m_leftPages->setCurrentWidget(page("tsNeeS"));
+        m_addSequence->setEnabled(false);
+        setStatusText(QString(), QString());
+        QApplication::restoreOverrideCursor();
+        return;
+    }
+    setPageVisible("tsRegActivity", type == btApplication);
+    setStatusText(QStringLiteral("msg.mainunit.init.data"), QStringLiteral("Initialising data..."));
+    ConfigItem.LastOpenedPath = folder;
+    WriteConfigItemToXml();
+    applyRegionVisibility();
+    m_leftPages->setCurrentWidget(page("tsTOC"));
+    m_addSequence->setEnabled(type == btApplication);
+    setStatusText(QString(), QString());
+    QApplication::restoreOverrideCursor();
+    ShowOpenWarnings(false);
+}
+
+void TFrmMain::applyRegionVisibility() {
+    const QString region = DmParse->ApplicationInfo->Region;
+    const bool studies = region != QLatin1String("jp") && !region.isEmpty();
+    setPageVisible("tsStudyView", studies);
+}
+
+void TFrmMain::ShowOpenWarnings(bool always) {
+    QStringList& list = DmParse->BrokenSubmissionsInfoList;
+    if (!list.isEmpty() && (always || ConfigItem.ShowWarningInfo)) {
+        if (DialogsSuppressed()) {
+            std::fprintf(stderr, "%s", qPrintable(FormatOpenWarnings(list)));
+        } else {
+            TFrmOpenSubmErrorInfo dialog(list, ConfigItem.ShowWarningInfo, this);
+            if (dialog.exec() == QDialog::Accepted) {
+                ConfigItem.ShowWarningInfo = dialog.ShowWarningInfo();
+                WriteConfigItemToXml();
+            }
+        }
+    }
+    list.clear();
+}
+
+void TFrmMain::AddInprogressSequence() {
+    for (;;) {
+        if (!confirmCloseDocuments(true))
+            return;
+        const QString folder = QFileDialog::getExistingDirectory(
+            this, LangStrOr(QStringLiteral("msg.mainunit.select.sequence.folder"), QString()),
+            ConfigItem.LastInProcessPath);
+        if (folder.isEmpty())
+            return;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const TAddSequenceVerdict verdict = AddInProcessSequence(*DmParse, folder);
+        QApplication::restoreOverrideCursor();
+        QString refusal;
+        switch (verdict) {
+        case TAddSequenceVerdict::NoIndex:
+            refusal = FormatMessage(LangStrOr(QStringLiteral("msg.mainunit.reselect.sequence.folder"),
+                                              QStringLiteral("%s holds no index.xml.")),
+                                    {folder});
+            break;
+        case TAddSequenceVerdict::Exists:
+            refusal = LangStrOr(QStringLiteral("msg.mainunit.select.sequence.exists"),
+                                QStringLiteral("This sequence is already open."));
+            break;
+        case TAddSequenceVerdict::WrongRegion:
+            refusal = LangStrOr(QStringLiteral("msg.mainunit.select.sequence.incorrect.region"),
+                                QStringLiteral("This sequence belongs to another region."));
+            break;
+        case TAddSequenceVerdict::Unreadable:
+            ShowOpenWarnings(true);
+            return;
+        case TAddSequenceVerdict::Accepted:
+            ConfigItem.LastInProcessPath = QDir::cleanPath(folder);
+            WriteConfigItemToXml();
+            m_leftPages->setCurrentWidget(page("tsSequences"));
+            ShowOpenWarnings(true);
+            return;
+        }
+        DmParse->BrokenSubmissionsInfoList.clear();
+        ShowMessageBox(this, QMessageBox::Warning, refusal,
+                       LangStrOr(QStringLiteral("str.warning"), QStringLiteral("Warning")));
+        if (DialogsSuppressed())
+            return; // nobody can pick another folder
+    }
 }
 
 void TFrmMain::closeEvent(QCloseEvent* event) {

@@ -37,9 +37,16 @@ public:
 
     // The folder the start timer opens (the first command-line argument when it is a folder).
     QString PendingOpenFolder() const { return m_pendingOpen; }
-    // The hook the open command will take over; records the request for now.
+    // The open command: a folder from the dialog, the recent list or the command line.
     void OpenApplication(const QString& folder, bool isReopen);
     QString LastOpenRequest() const { return m_lastOpenRequest; }
+    // Reads the folder as a sequence, an application or a NeeS folder and shows it.
+    void OpenFolder(const QString& folder);
+    // The "Add Sequence..." command.
+    void AddInprogressSequence();
+    // Shows the open-warnings dialog when there is anything to show, then clears the list.
+    void ShowOpenWarnings(bool always);
+    QTabWidget* LeftPages() const { return m_leftPages; }
 
 Q_SIGNALS:
     void OpenRequested(const QString& folder, bool isReopen);
@@ -57,6 +64,11 @@ private:
     void writePluginExchangeFile();
     void openHelp();
     void showAbout();
+    bool confirmCloseDocuments(bool asWarning);
+    void setStatusText(const QString& key, const QString& fallback);
+    void applyRegionVisibility();
+    QWidget* page(const char* name) const;
+    void setPageVisible(const char* name, bool visible);
 
     QStringList m_arguments;
     QString m_pendingOpen;
@@ -70,4 +82,5 @@ private:
     QLabel* m_statusText = nullptr;
     QLabel* m_viewType = nullptr;
     QList<QAction*> m_reopenActions;
+    QAction* m_addSequence = nullptr;
 };

@@ -99,13 +99,21 @@ private Q_SLOTS:
         QCOMPARE(window.windowTitle(), DmLang().GetCommonStr(QStringLiteral("application.title")));
         QVERIFY(!window.windowTitle().isEmpty());
 
-        // File menu: the reopen entries sit before the closing separator and Exit.
+        // The opened folder went to the front of the recent list, and the File menu lists it first,
+        // before the closing separator and Exit.
+        const QString opened = QFileInfo(dossier.path()).absoluteFilePath();
+        QCOMPARE(window.ConfigItem.ReopenList,
+                 QStringList({opened, QStringLiteral("/data/one"), QStringLiteral("/data/two")}));
         QMenu* file = window.findChild<QMenu*>(QStringLiteral("miFile"));
         QVERIFY(file);
         const QList<QAction*> actions = file->actions();
         QCOMPARE(actions.last()->objectName(), QStringLiteral("miExit"));
-        QCOMPARE(actions.at(actions.size() - 3)->text(), QStringLiteral("&2. /data/two"));
-        QCOMPARE(actions.at(actions.size() - 4)->text(), QStringLiteral("&1. /data/one"));
+        QCOMPARE(actions.at(actions.size() - 3)->text(), QStringLiteral("&3. /data/two"));
+        QCOMPARE(actions.at(actions.size() - 5)->text(), QStringLiteral("&1. ") + opened);
+        // An empty folder is a NeeS submission: only its own tab shows.
+        QTabWidget* pages = window.LeftPages();
+        QVERIFY(pages->isTabVisible(pages->indexOf(pages->findChild<QWidget*>(QStringLiteral("tsNeeS")))));
+        QVERIFY(!pages->isTabVisible(pages->indexOf(pages->findChild<QWidget*>(QStringLiteral("tsTOC")))));
         // Rebuilding does not duplicate the entries.
         window.RebuildReopenMenu();
         QCOMPARE(file->actions().size(), actions.size());
