@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Generate a large synthetic eCTD application for benchmarks.
 
-The application has N sequences ("0000" ... ) of M leaves each (counting every leaf of
-index.xml and of the regional backbone). From the second sequence on, leaves replace,
+The application has N sequences ("0000" ... ) of M document leaves each, in the regional
+Module 1 and in Modules 2 to 5; the leaf of index.xml that points at the regional backbone
+comes on top, as the viewer does not count it among the documents. From the second sequence on, leaves replace,
 append to or delete leaves of earlier sequences (modified-file="../0000/index.xml#ID"),
 and replacements of replacements form chains. Modules 4 and 5 carry studies with a study
 tagging file (ICH STF 2.2). Every sequence has its DTDs in util/dtd, so
@@ -401,8 +402,8 @@ def generate(args):
     studies = 0
     applicant = "Benchmark Pharma Ltd."
 
-    n_m1 = max(1, round(args.leaves * M1_SHARE)) if args.leaves > 2 else 1
-    with_studies = args.leaves >= 2 + n_m1 + len(study_slots) * (STUDY_DOCS + 1) + 10
+    n_m1 = max(1, round(args.leaves * M1_SHARE))
+    with_studies = args.leaves >= n_m1 + len(study_slots) * (STUDY_DOCS + 1) + 10
 
     for seq in range(args.sequences):
         folder = f"{seq:04d}"
@@ -464,7 +465,7 @@ def generate(args):
 
         # index.xml: the pointer to the regional file, studies, then documents spread over the ICH sections.
         groups = {}
-        remaining = args.leaves - 1 - n_m1
+        remaining = args.leaves - n_m1
         if with_studies:
             for slot in study_slots:
                 studies += 1
@@ -511,7 +512,7 @@ def generate(args):
             writer.shared(sdir / "util" / "dtd" / name, "dtd:" + name, data)
         for live, slot, entry in pending:
             live[slot].append(entry)
-        total_leaves += leaf_no
+        total_leaves += leaf_no - 1  # the regional pointer is not a document
         if args.verbose and (seq + 1) % 50 == 0:
             print(f"  {seq + 1} sequences written", file=sys.stderr)
 
@@ -536,7 +537,8 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("out_dir", help="application folder to create (its sequences go inside)")
     ap.add_argument("--sequences", "-n", type=int, default=300, help="number of sequences (default 300)")
-    ap.add_argument("--leaves", "-m", type=int, default=300, help="leaves per sequence (default 300)")
+    ap.add_argument("--leaves", "-m", type=int, default=300,
+                    help="document leaves per sequence, the regional pointer not counted (default 300)")
     ap.add_argument("--region", choices=sorted(REGIONS), default="us", help="Module 1 region (default us)")
     ap.add_argument("--seed", type=int, default=1, help="random seed for the lifecycle operations")
     ap.add_argument("--copy", action="store_true", help="write every document instead of hard-linking stubs")
@@ -546,12 +548,12 @@ def main():
     args = ap.parse_args()
     if args.sequences < 1 or args.sequences > 10000:
         ap.error("--sequences must be between 1 and 10000")
-    if args.leaves < 2:
-        ap.error("--leaves must be at least 2 (the regional pointer and one Module 1 document)")
+    if args.leaves < 1:
+        ap.error("--leaves must be at least 1 (the mandatory Module 1 document)")
     started = time.monotonic()
     info = generate(args)
     ops = info["operations"]
-    print(f"{args.out_dir}: {info['sequences']} sequences, {info['leaves']} leaves "
+    print(f"{args.out_dir}: {info['sequences']} sequences, {info['leaves']} document leaves "
           f"(new {ops['new']}, replace {ops['replace']}, append {ops['append']}, delete {ops['delete']}), "
           f"{info['studies']} studies, {info['files']} files, {time.monotonic() - started:.1f} s")
 

@@ -81,7 +81,7 @@ for seq in "$DIR"/*/; do
 done > "$FILES"
 
 # Baseline memory: the same program on a one-sequence application.
-python3 "$HERE/make-dossier.py" "$WORK/tiny" --region "$REGION" --sequences 1 --leaves 2 --force >/dev/null
+python3 "$HERE/make-dossier.py" "$WORK/tiny" --region "$REGION" --sequences 1 --leaves 1 --force >/dev/null
 
 export QB_CLI="$CLI" QB_DIR="$DIR" QB_FILES="$FILES" QB_REPEAT="$REPEAT" QB_WORK="$WORK" \
     QB_EXPECTED_LEAVES=$((SEQUENCES * LEAVES)) QB_REGION="$REGION" QB_SEQUENCES="$SEQUENCES" QB_LEAVES="$LEAVES"

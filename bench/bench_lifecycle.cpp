@@ -1,0 +1,92 @@
+// Times the lifecycle engine on an opened application: building the current-view documents and
+// computing the lifecycle status of every leaf. Not a test: it only prints figures.
+//
+//   bench-lifecycle APP_DIR [--repeat R]
+
+#include "app/folders.h"
+#include "app/langmodule.h"
+#include "model/dmparse.h"
+#include "model/lifecycle.h"
+#include "model/lifecyclestatus.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+    int repeat = 3;
+    QString dir;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--repeat") && i + 1 < args.size())
+            repeat = std::max(1, args[++i].toInt());
+        else
+            dir = args[i];
+    }
+    if (dir.isEmpty() || !QFileInfo(dir).isDir()) {
+        std::fprintf(stderr, "Usage: bench-lifecycle APP_DIR [--repeat R]\n");
+        return 64;
+    }
+
+    TDmParse dm;
+    DmLang().SetSettings(&dm.UserSettings);
+    DmLang().ChangeApplicationLanguage(QStringLiteral("en"));
+    QElapsedTimer timer;
+    timer.start();
+    dm.OpenDossier(QDir::cleanPath(QFileInfo(dir).absoluteFilePath()));
+    const double openMs = ms(timer);
+
+    std::vector<TLeafInfo*> leaves;
+    for (int i = 0; i < dm.ApplicationInfo->GetSubmissionCount(); ++i)
+        for (const auto& rec : dm.ApplicationInfo->GetSubmissionByIndex(i)->ItemNodeInfoList)
+            if (rec->NodeType == ntLeaf && rec->LeafInfo)
+                leaves.push_back(rec->LeafInfo);
+    std::printf("application: %d sequences, %zu leaves, region %s (opened in %.0f ms, not part of the figures)\n",
+                dm.ApplicationInfo->GetSubmissionCount(), leaves.size(), qPrintable(dm.ApplicationInfo->Region),
+                openMs);
+
+    std::vector<double> build, index, status;
+    int counts[256] = {};
+    for (int r = 0; r < repeat; ++r) {
+        timer.restart();
+        TCurrentViewDocuments view = dm.BuildCurrentViewDocuments();
+        build.push_back(ms(timer));
+
+        timer.restart();
+        TLifecycleIndex lifecycle(*dm.ApplicationInfo, dm.BackboneInfoManager.BackboneType == btApplication);
+        index.push_back(ms(timer));
+
+        timer.restart();
+        std::fill(std::begin(counts), std::end(counts), 0);
+        for (TLeafInfo* leaf : leaves)
+            ++counts[leaf->Status = lifecycle.GetLeafLifecycleStatus(leaf)];
+        status.push_back(ms(timer));
+    }
+    std::printf("current-view documents: %8.1f ms (median of %d)\n", median(build), repeat);
+    std::printf("lifecycle index:        %8.1f ms\n", median(index));
+    std::printf("status of every leaf:   %8.1f ms\n", median(status));
+    std::printf("index + statuses:       %8.1f ms\n", median(index) + median(status));
+    std::printf("statuses:");
+    for (int s = 0; s < 256; ++s)
+        if (counts[s])
+            std::printf(" %d=%d", s, counts[s]);
+    std::printf("\n");
+    return 0;
+}
