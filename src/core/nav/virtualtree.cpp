@@ -592,20 +592,27 @@ TVirtualNode* TVirtualTree::GetFirstVisible() const {
 TVirtualNode* TVirtualTree::GetNextVisible(const TVirtualNode* node) const {
     if (!node || node == m_root.get())
         return nullptr;
+    if (IsFullyVisible(node))
+        return NextInView(node);
+    // Continue after the outermost ancestor (or the node itself) that keeps node out of view.
     const TVirtualNode* from = node;
-    if (IsFullyVisible(node)) {
-        if (node->m_expanded) {
-            if (TVirtualNode* child = FirstVisibleChild(node))
-                return child;
-        }
-    } else {
-        // Continue after the outermost ancestor (or the node itself) that keeps node out of view.
-        for (const TVirtualNode* a = node; a != m_root.get(); a = a->m_parent) {
-            if (!a->m_visible || (a != node && !a->m_expanded))
-                from = a;
-        }
+    for (const TVirtualNode* a = node; a != m_root.get(); a = a->m_parent) {
+        if (!a->m_visible || (a != node && !a->m_expanded))
+            from = a;
     }
     for (const TVirtualNode* n = from; n != m_root.get(); n = n->m_parent) {
+        if (TVirtualNode* sibling = NextVisibleSibling(n))
+            return sibling;
+    }
+    return nullptr;
+}
+
+TVirtualNode* TVirtualTree::NextInView(const TVirtualNode* node) const {
+    if (node->m_expanded) {
+        if (TVirtualNode* child = FirstVisibleChild(node))
+            return child;
+    }
+    for (const TVirtualNode* n = node; n != m_root.get(); n = n->m_parent) {
         if (TVirtualNode* sibling = NextVisibleSibling(n))
             return sibling;
     }

@@ -198,7 +198,7 @@ public:
             iterator(const TVirtualTree* tree, TVirtualNode* node) : m_tree(tree), m_node(node) {}
             TVirtualNode* operator*() const { return m_node; }
             iterator& operator++() {
-                m_node = VisibleOnly ? m_tree->GetNextVisible(m_node) : m_tree->GetNext(m_node);
+                m_node = VisibleOnly ? m_tree->NextInView(m_node) : m_tree->GetNext(m_node);
                 return *this;
             }
             iterator operator++(int) {
@@ -235,6 +235,8 @@ private:
     void AnnouncePending(TVirtualNode* parent);
     void MarkPending(TVirtualNode* parent);
     bool RefuseWhileNotifying(const char* what) const;
+    // GetNextVisible for a node known to be fully visible.
+    TVirtualNode* NextInView(const TVirtualNode* node) const;
     template <typename F> void Notify(F&& f);
 
     std::unique_ptr<TPool> m_pool;
