@@ -3,6 +3,8 @@
 #include "app/langmodule.h"
 #include "cli/commands.h"
 #include "model/dmparse.h"
+#include "regional/admintypes.h"
+#include "regional/captions.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -35,6 +37,14 @@ QString unixLines(QString s) {
 }
 
 void print(const QString& s) { std::fputs(s.toLocal8Bit().constData(), stdout); }
+
+// The type code and date as the regional data give them; Taiwan keeps both in its own header.
+QString submissionType(const TSubmissionInfo& s) {
+    return s.Region == QLatin1String("tw") ? s.TWSubmInfo->SubmType : s.SubmissionType;
+}
+QString submissionDate(const TSubmissionInfo& s) {
+    return getFormattedSubmissionDate(s.Region == QLatin1String("tw") ? s.TWSubmInfo->SubmDate : s.SubmissionDate);
+}
 
 } // namespace
 
@@ -87,6 +97,10 @@ int RunInfo(const QStringList& args) {
                 o.insert(QStringLiteral("region"), s->Region);
                 o.insert(QStringLiteral("dtd_version"), s->DTDVersion);
                 o.insert(QStringLiteral("leaves"), s->LeafCount());
+                o.insert(QStringLiteral("caption"), GetFormatSubmissionCaption(dm.UserSettings, *s));
+                o.insert(QStringLiteral("submission_type"), submissionType(*s));
+                o.insert(QStringLiteral("submission_date"), submissionDate(*s));
+                o.insert(QStringLiteral("application_number"), s->ApplicationNumber);
                 sequences.append(o);
             }
         } else {
@@ -106,8 +120,8 @@ int RunInfo(const QStringList& args) {
         print(QStringLiteral("Sequences: %1\n").arg(app.GetSubmissionCount()));
         for (int i = 0; i < app.GetSubmissionCount(); ++i) {
             const TSubmissionInfo* s = app.GetSubmissionByIndex(i);
-            print(QStringLiteral("  %1  region %2  folder %3  leaves %4  dtd-version %5\n")
-                      .arg(s->SequenceNumber, s->Region,
+            print(QStringLiteral("  %1\n      region %2  folder %3  leaves %4  dtd-version %5\n")
+                      .arg(GetFormatSubmissionCaption(dm.UserSettings, *s), s->Region,
                            s->BackboneInfo ? s->BackboneInfo->seqFolderName : QString())
                       .arg(s->LeafCount())
                       .arg(s->DTDVersion));
