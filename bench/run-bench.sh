@@ -55,7 +55,8 @@ command -v python3 >/dev/null || { echo "run-bench: python3 not found" >&2; exit
 
 TMPROOT="${TMPDIR:-/tmp}"
 [ -n "$DIR" ] || DIR="$TMPROOT/quellon-bench-$REGION-${SEQUENCES}x$LEAVES"
-PARAMS="region=$REGION sequences=$SEQUENCES leaves=$LEAVES seed=1"
+# A changed generator makes a new application too.
+PARAMS="region=$REGION sequences=$SEQUENCES leaves=$LEAVES seed=1 generator=$(md5sum < "$HERE/make-dossier.py" | cut -c1-32)"
 STAMP="$DIR.params" # kept beside the application, never inside it
 
 if [ "$REGENERATE" = 1 ] || [ ! -d "$DIR" ] || [ "$(cat "$STAMP" 2>/dev/null)" != "$PARAMS" ]; then
