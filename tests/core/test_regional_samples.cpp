@@ -1,0 +1,193 @@
+// Regional data of whole dossiers read by the real reader: the region fixtures, the demo dossiers
+// and the public EU samples (skipped when that folder is absent).
+
+#include "app/inifile.h"
+#include "model/dmparse.h"
+#include "model/regions.h"
+#include "regional/admintypes.h"
+#include "regional/captions.h"
+#include "regional/metadata.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString S(const char* s) { return QString::fromUtf8(s); }
+
+const QString kFixtures = QStringLiteral(QUELLON_FIXTURES_DIR "/regional/");
+const QString kSamples = QStringLiteral(QUELLON_SOURCE_DIR "/samples/");
+const QString kPublic = QStringLiteral(QUELLON_SOURCE_DIR "/../shared/ectd-samples/eu/");
+
+// The captions of an opened application, newest sequence first.
+QStringList captions(const TDmParse& dm) {
+    QStringList out;
+    for (int i = 0; i < dm.ApplicationInfo->GetSubmissionCount(); ++i)
+        out << GetFormatSubmissionCaption(dm.UserSettings, *dm.ApplicationInfo->GetSubmissionByIndex(i));
+    return out;
+}
+
+const TSubmissionInfo& only(const TDmParse& dm) {
+    EXPECT_EQ(dm.ApplicationInfo->GetSubmissionCount(), 1);
+    return *dm.ApplicationInfo->GetSubmissionByIndex(0);
+}
+
+TEST(RegionalDossiers, SwissEnvelopeThroughTheInstalledMapping) {
+    TDmParse dm;
+    ASSERT_EQ(dm.OpenDossier(kFixtures + S("ch-app")), btApplication);
+    const TSubmissionInfo& q = only(dm);
+    EXPECT_EQ(q.Region, Regions::CH);
+    ASSERT_EQ(q.CHEnvelopeList.size(), 1u);
+    const TCHEnvelope& e = *q.CHEnvelopeList[0];
+    EXPECT_EQ(e.Agency, S("CH-Swissmedic"));
+    ASSERT_EQ(e.GalenicForms.size(), 1u);
+    EXPECT_EQ(e.GalenicForms[0]->SwissmedicNumber, S("65745001"));
+    EXPECT_EQ(q.Applicant, S("Norbridge AG"));
+    EXPECT_EQ(dm.ApplicationInfo->Caption, S("65745"));
+    EXPECT_EQ(captions(dm),
+              QStringList({S("0001 <New Application - New Active Substance, Variation Type II>")}));
+}
+
+TEST(RegionalDossiers, GulfAndSouthAfricanEnvelopes) {
+    TDmParse gc;
+    ASSERT_EQ(gc.OpenDossier(kFixtures + S("gc-app")), btApplication);
+    EXPECT_EQ(only(gc).Region, Regions::GC);
+    EXPECT_EQ(only(gc).GCEnvelopeList.size(), 1u);
+    EXPECT_EQ(gc.ApplicationInfo->Caption, S("SA-0042"));
+    EXPECT_EQ(captions(gc), QStringList({S("0001 <New Application - Generic>")}));
+
+    TDmParse za;
+    ASSERT_EQ(za.OpenDossier(kFixtures + S("za-app")), btApplication);
+    const TSubmissionInfo& q = only(za);
+    EXPECT_EQ(q.Region, Regions::ZA);
+    ASSERT_EQ(q.ZAEnvelopeList.size(), 1u);
+    ASSERT_EQ(q.ZAEnvelopeList[0]->ZASubmissionType.Efficacies.size(), 1u);
+    EXPECT_EQ(q.ZAEnvelopeList[0]->ZASubmissionType.Efficacies[0]->DataType, S("clinical"));
+    EXPECT_EQ(za.ApplicationInfo->Caption, S("ZA-0042"));
+    EXPECT_EQ(captions(za), QStringList({S("0001 <Amendment>")}));
+}
+
+TEST(RegionalDossiers, CanadianHeaderOfVersion22) {
+    TDmParse dm;
+    ASSERT_EQ(dm.OpenDossier(kFixtures + S("ca-app")), btApplication);
+    const TSubmissionInfo& q = only(dm);
+    EXPECT_EQ(q.Region, Regions::CA);
+    EXPECT_EQ(q.M1DTDVersion, S("2.2"));
+    EXPECT_EQ(q.CAAdmin->DossierIdentifier, S("e123456"));
+    EXPECT_EQ(q.CAAdmin->RegulatoryActivityLead, S("Pharmaceutical"));
+    // No application number in a Canadian header: the folder name stands in.
+    EXPECT_EQ(q.ApplicationNumber, S("ca-app"));
+    EXPECT_EQ(dm.ApplicationInfo->Caption, S("e123456"));
+    EXPECT_EQ(captions(dm), QStringList({S("0001 <Nds>(Response to clarification request)")}));
+}
+
+TEST(RegionalDossiers, TaiwaneseHeaderTakesTheSequencesNumbers) {
+    TDmParse dm;
+    ASSERT_EQ(dm.OpenDossier(kFixtures + S("tw-app")), btApplication);
+    const TSubmissionInfo& q = only(dm);
+    EXPECT_EQ(q.Region, Regions::TW);
+    EXPECT_EQ(q.TWSubmInfo->CompanyName, S("Formosa Pharma"));
+    // The header's own numbers give way to the sequence's after reading.
+    EXPECT_EQ(q.TWSubmInfo->ApplicationNum, S("tw-app"));
+    EXPECT_EQ(q.TWSubmInfo->SequenceNum, S("0001"));
+    EXPECT_EQ(dm.ApplicationInfo->Caption, S("tw-app"));
+    EXPECT_EQ(captions(dm), QStringList({S("0001 <Original Application>")}));
+}
+
+TEST(RegionalDossiers, JapaneseHeaderWithoutDocId) {
+    TDmParse dm;
+    ASSERT_EQ(dm.OpenDossier(kFixtures + S("jp-app")), btApplication);
+    const TSubmissionInfo& q = only(dm);
+    EXPECT_EQ(q.Region, Regions::JP);
+    EXPECT_EQ(q.JPHeader->DocID, S("jp-app-0001"));
+    EXPECT_EQ(q.SequenceNumber, S("0001"));
+    EXPECT_EQ(q.SubmissionIdentifier, S("Shinsei"));
+    EXPECT_EQ(q.Applicant, S("Kabushiki Kaisha"));
+    EXPECT_EQ(dm.ApplicationInfo->Caption, S("jp-app-0001"));
+    EXPECT_EQ(captions(dm), QStringList({S("jp-app-0001")}));
+}
+
+TEST(DemoDossiers, EuropeanCaptionsAndMetadata) {
+    TDmParse dm;
+    ASSERT_EQ(dm.OpenDossier(kSamples + S("eu-demo")), btApplication);
+    EXPECT_EQ(dm.ApplicationInfo->Caption, S("quelarstat"));
+    EXPECT_EQ(captions(dm),
+              QStringList({S("0003 <Variation Type II>(Type II variation: update of sections 4.8 and 5.1 of the "
+                             "SmPC with long-term data from study ZV-305)"),
+                           S("0002 <Marketing Authorisation Application>(Responses to the day 180 list of "
+                             "outstanding issues and product information translations)"),
+                           S("0001 <Marketing Authorisation Application>(Responses to the day 120 list of "
+                             "questions)"),
+                           S("0000 <Marketing Authorisation Application>(Initial marketing authorisation "
+                             "application for Zorvanta)")}));
+    const TSubmissionInfo& q = *dm.ApplicationInfo->GetSubmissionByIndex(2);
+    ASSERT_EQ(q.EuEnvelopeList.size(), 1u);
+    // Module 1 version 3 keeps the tracking numbers in procedure-tracking.
+    EXPECT_EQ(q.EuEnvelopeList[0]->TrackingNumbers, QStringList({S("EMEA/H/C/006123")}));
+    EXPECT_EQ(q.EuEnvelopeList[0]->SubmissionNumber, S("EMEA/H/C/006123"));
+
+    TIniFile labels;
+    ASSERT_TRUE(labels.Load(MetadataLabelFileName(Regions::EU)));
+    const std::optional<TMetadataNode> branch =
+        BuildMetadataBranch(q, labels, [](const QString& key) { return key; });
+    ASSERT_TRUE(branch);
+    ASSERT_EQ(branch->Children.size(), 1u);
+    ASSERT_EQ(branch->Children[0].Children.size(), 1u);
+    const TMetadataNode& envelope = branch->Children[0].Children[0];
+    EXPECT_EQ(envelope.DisplayText, S("str.envelope: ema"));
+    QStringList shown;
+    for (const TMetadataNode& n : envelope.Children)
+        shown << n.DisplayText;
+    EXPECT_TRUE(shown.contains(S("Applicant: Norbridge Pharma B.V."))) << shown.join(S(" | ")).toStdString();
+    EXPECT_TRUE(shown.contains(S("Sequence number: 0001"))) << shown.join(S(" | ")).toStdString();
+}
+
+TEST(DemoDossiers, UnitedStatesRegional33GivesTheCompanyOnly) {
+    TDmParse dm;
+    ASSERT_EQ(dm.OpenDossier(kSamples + S("us-demo")), btApplication);
+    ASSERT_EQ(dm.ApplicationInfo->GetSubmissionCount(), 4);
+    const TSubmissionInfo& q = *dm.ApplicationInfo->GetSubmissionByIndex(0);
+    EXPECT_EQ(q.Region, Regions::US);
+    EXPECT_EQ(q.USAdmin->ApplicantInfo.CompanyName, S("Halvern Therapeutics, Inc."));
+    // The 3.3 layout keeps type and number where the older reader does not look.
+    EXPECT_EQ(captions(dm), QStringList({S("0003"), S("0002"), S("0001"), S("0000")}));
+}
+
+struct PublicSample {
+    const char* folder;
+    const char* caption;
+    const char* applicationCaption;
+    const char* applicationNumber;
+};
+
+TEST(PublicEUSamples, CaptionsReadAsAReviewerExpects) {
+    if (!QFileInfo(kPublic).isDir())
+        GTEST_SKIP() << "public samples not present";
+    const PublicSample samples[] = {
+        {"00001", "0001 <Supplemental Information>(RTQ - Validation - Day 0)", "denosumab", "001120"},
+        {"00002", "0001 <Supplemental Information>(Validation Response June 2011)", "Aflibercept", "00002"},
+        // No inn in the envelope: the folder names the application.
+        {"00003", "0000 <Renewal>(Renewal)", "00003", "EMEA/H/C/000554"},
+        {"00005",
+         "0000 <Initial Marketing Authorisation Application>(Initial Marketing Authorisation Application)",
+         "Para-aminosalicylic acid", "00005"},
+        {"00018", "0018 <Follow-up Measure>(RMP version 7)", "belatacept", "00018"},
+        {"00030", "0030 <Supplemental Information>(Renewal - RSI)", "Pioglitazone hydrochloride", "00030"},
+    };
+    for (const PublicSample& s : samples) {
+        const QString folder = kPublic + QLatin1String(s.folder);
+        if (!QFileInfo(folder).isDir())
+            continue;
+        TDmParse dm;
+        ASSERT_EQ(dm.OpenDossier(folder), btApplication) << s.folder;
+        ASSERT_EQ(dm.ApplicationInfo->GetSubmissionCount(), 1) << s.folder;
+        const TSubmissionInfo& q = *dm.ApplicationInfo->GetSubmissionByIndex(0);
+        EXPECT_EQ(q.Region, Regions::EU) << s.folder;
+        EXPECT_EQ(GetFormatSubmissionCaption(dm.UserSettings, q), S(s.caption)) << s.folder;
+        EXPECT_EQ(dm.ApplicationInfo->Caption.trimmed(), S(s.applicationCaption)) << s.folder;
+        EXPECT_EQ(q.ApplicationNumber, S(s.applicationNumber)) << s.folder;
+    }
+}
+
+} // namespace
