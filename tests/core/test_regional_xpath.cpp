@@ -123,8 +123,11 @@ TEST(XPathEngine, ExpressionsSeeTheElementAsDocumentElement) {
 }
 
 TEST(XPathEngine, ObjectListOfAnotherClassStaysEmpty) {
+    // Also nothing from nodes that are not elements.
     const char* values[] = {"TEfficacy(multiple-applications)", "TNoSuchClass(multiple-applications)",
-                            "multiple-applications", "TMultipleApplication()"};
+                            "multiple-applications", "TMultipleApplication()",
+                            "TMultipleApplication(multiple-applications/@proprietary-names)",
+                            "TMultipleApplication(//namespace::*)", "TMultipleApplication(//text())"};
     for (const char* value : values) {
         Mapping m(QByteArray("[TZAEnvelope]\nMultipleApplications=") + value +
                   "\n[TMultipleApplication]\nProprietaryNames=@proprietary-names\n");

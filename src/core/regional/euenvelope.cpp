@@ -33,6 +33,8 @@ void readSubmission(const xmlNode* c, TEuEnvelope& env) {
 } // namespace
 
 std::unique_ptr<TEuEnvelope> ReadEUEnvelope(xmlNode* envelope, const QString& backboneDtdVersion) {
+    if (!envelope)
+        return nullptr;
     auto env = std::make_unique<TEuEnvelope>();
     if (hasAttr(envelope, "country")) {
         env->Country = attr(envelope, "country");

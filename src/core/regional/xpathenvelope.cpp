@@ -47,6 +47,9 @@ void fillObjectList(void* object, const TFieldInfo& field, const QString& key, c
     if (className != QLatin1String(element.Name) || expression.trimmed().isEmpty())
         return;
     for (xmlNode* node : SelectXPathNodes(root, expression)) {
+        // Only an element can stand for an object; attributes and text have no fields to fill.
+        if (node->type != XML_ELEMENT_NODE)
+            continue;
         void* item = field.Append(object);
         FillObjectFromXPathMapping(item, element, mapping, node);
     }
@@ -146,7 +149,7 @@ std::optional<TIniFile> LoadXPathMapping(const QString& fileName) {
 }
 
 void FillObjectFromXPathMapping(void* object, const TClassInfo& cls, const TIniFile& mapping, xmlNode* element) {
-    if (!object || !element)
+    if (!object || !element || element->type != XML_ELEMENT_NODE)
         return;
     // The element alone in a document of its own: expressions see it as the document element.
     qx::DocPtr doc(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")));
