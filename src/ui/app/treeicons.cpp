@@ -1,0 +1,49 @@
+#include "ui/app/treeicons.h"
+
+#include <QFile>
+#include <QHash>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
+
+namespace {
+
+QString resourceName(int index) { return QStringLiteral(":/icons/tree/%1.svg").arg(index); }
+
+// Rendered once per index at 1x, 2x and 3x so high-DPI screens get sharp pictures.
+QIcon render(int index) {
+    QSvgRenderer renderer(resourceName(index));
+    if (!renderer.isValid())
+        return {};
+    QIcon icon;
+    for (int scale : {1, 2, 3}) {
+        QPixmap pm(16 * scale, 16 * scale);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        renderer.render(&p);
+        p.end();
+        pm.setDevicePixelRatio(scale);
+        icon.addPixmap(pm);
+    }
+    return icon;
+}
+
+} // namespace
+
+namespace TreeIcons {
+
+QIcon Icon(int index) {
+    static QHash<int, QIcon> cache;
+    if (index < 0)
+        return {};
+    auto it = cache.constFind(index);
+    if (it != cache.constEnd())
+        return it.value();
+    const QIcon icon = Has(index) ? render(index) : QIcon();
+    cache.insert(index, icon);
+    return icon;
+}
+
+bool Has(int index) { return index >= 0 && QFile::exists(resourceName(index)); }
+
+} // namespace TreeIcons
