@@ -123,7 +123,6 @@ int RunVerify(const QStringList& args) {
                                       orDash(entryName(e)), GetVerifyStatusName(e->ChecksumVerifyStatus),
                                       orDash(e->checksum), orDash(e->ActualChecksum), orDash(e->url));
         std::fputs(line.toLocal8Bit().constData(), stdout);
-        std::fflush(stdout);
     });
 
     const QString summary = QStringLiteral("%1 entries: %2 verified, %3 failed, %4 file not found, %5 empty path, "

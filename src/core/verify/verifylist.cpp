@@ -84,36 +84,35 @@ TLeafInfo* TVerifyList::AppendOwned(std::unique_ptr<TLeafInfo> entry) {
 void AddBackboneFilesToVerifyList(TSubmissionInfo* submission, TVerifyList& list) {
     if (!submission)
         return;
+    // Every leaf of a sequence asks for the same two entries: once they are listed, the files need
+    // not be looked at again.
     const QString indexUrl = submission->BackboneInfo ? submission->BackboneInfo->BackboneUrl : QString();
-    auto index = newBackboneEntry(submission, kIndexBackboneTitle, indexUrl);
-    bool lacksChecksumFile = false;
-    if (indexUrl.trimmed().isEmpty()) {
-        index->ChecksumVerifyStatus = cvsEmptyUrl;
-    } else {
-        QString md5File = indexUrl;
-        md5File.replace(QStringLiteral("index.xml"), QStringLiteral("index-md5.txt"));
-        if (QFile::exists(md5File)) {
-            index->checksum = readStatedDigest(md5File);
+    if (!list.ContainsUrl(indexUrl)) {
+        TLeafInfo* index = list.AppendOwned(newBackboneEntry(submission, kIndexBackboneTitle, indexUrl));
+        if (indexUrl.trimmed().isEmpty()) {
+            index->ChecksumVerifyStatus = cvsEmptyUrl;
         } else {
-            index->ChecksumVerifyStatus = cvsVerifiedFailed;
-            lacksChecksumFile = true;
+            QString md5File = indexUrl;
+            md5File.replace(QStringLiteral("index.xml"), QStringLiteral("index-md5.txt"));
+            if (QFile::exists(md5File)) {
+                index->checksum = readStatedDigest(md5File);
+            } else {
+                index->ChecksumVerifyStatus = cvsVerifiedFailed;
+                list.MarkLacksChecksumFile(index);
+            }
         }
     }
-    if (!list.ContainsUrl(index->url)) {
-        TLeafInfo* added = list.AppendOwned(std::move(index));
-        if (lacksChecksumFile)
-            list.MarkLacksChecksumFile(added);
-    }
 
-    auto regional = newBackboneEntry(submission, kRegionalBackboneTitle, submission->RegionXmlFileName);
-    if (regional->url.trimmed().isEmpty())
-        regional->ChecksumVerifyStatus = cvsEmptyUrl;
-    else if (QFileInfo::exists(regional->url))
-        regional->checksum = submission->RegionXmlCheckSum;
-    else
-        regional->ChecksumVerifyStatus = cvsFileNotFound;
-    if (!list.ContainsUrl(regional->url))
-        list.AppendOwned(std::move(regional));
+    const QString& regionalUrl = submission->RegionXmlFileName;
+    if (!list.ContainsUrl(regionalUrl)) {
+        TLeafInfo* regional = list.AppendOwned(newBackboneEntry(submission, kRegionalBackboneTitle, regionalUrl));
+        if (regionalUrl.trimmed().isEmpty())
+            regional->ChecksumVerifyStatus = cvsEmptyUrl;
+        else if (QFileInfo::exists(regionalUrl))
+            regional->checksum = submission->RegionXmlCheckSum;
+        else
+            regional->ChecksumVerifyStatus = cvsFileNotFound;
+    }
 }
 
 void AddLeafToVerifyList(TLeafInfo* leaf, TVerifyList& list) {
