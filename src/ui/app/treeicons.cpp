@@ -6,6 +6,9 @@
 #include <QPixmap>
 #include <QSvgRenderer>
 
+// The resource lives in a static library, so it must be registered explicitly before use.
+static void initIconResources() { Q_INIT_RESOURCE(icons); }
+
 namespace {
 
 QString resourceName(int index) { return QStringLiteral(":/icons/tree/%1.svg").arg(index); }
@@ -44,6 +47,10 @@ QIcon Icon(int index) {
     return icon;
 }
 
-bool Has(int index) { return index >= 0 && QFile::exists(resourceName(index)); }
+bool Has(int index) {
+    static const bool registered = (initIconResources(), true);
+    Q_UNUSED(registered);
+    return index >= 0 && QFile::exists(resourceName(index));
+}
 
 } // namespace TreeIcons
