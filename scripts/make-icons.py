@@ -56,8 +56,8 @@ SMALL_PLUS = ('<circle cx="12.6" cy="12.6" r="3" fill="#1f6fd1" stroke="#fff" st
               '<path d="M12.6 11v3.2M11 12.6h3.2" stroke="#fff" stroke-width="1.1" stroke-linecap="round"/>')
 
 
-def badge(code, fill, text="#ffffff"):
-    return svg(f'<rect x="0.8" y="2.5" width="14.4" height="11" rx="2.2" fill="{fill}" stroke="#ffffff" '
+def badge(code, fill, text="#ffffff", edge="#ffffff"):
+    return svg(f'<rect x="0.8" y="2.5" width="14.4" height="11" rx="2.2" fill="{fill}" stroke="{edge}" '
                'stroke-width="0.6"/>'
                f'<text x="8" y="10.9" font-family="DejaVu Sans, Arial, sans-serif" font-weight="bold" '
                f'font-size="7" fill="{text}" text-anchor="middle">{code}</text>')
@@ -121,7 +121,7 @@ ICONS = {
     39: badge("US", "#1f3f7a"),
     40: badge("EU", "#1f4fb5", "#ffd42a"),
     41: badge("CA", "#d0202e"),
-    42: badge("JP", "#ffffff", "#c8102e"),
+    42: badge("JP", "#ffffff", "#c8102e", "#9aa3ad"),
     44: badge("CH", "#d52b1e"),
     45: badge("TW", "#233e8b"),
     46: folder("#cdb4f0", "#6d3fa8", badge='<circle cx="12.5" cy="12" r="2.8" fill="#6d3fa8"/>'
