@@ -16,7 +16,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <cstdio>
 #include <functional>
 
@@ -65,32 +64,60 @@ void printText(TVirtualTree& tree, const TTextFn& text, const TPrintOptions& opt
     }
 }
 
-QJsonObject jsonNode(TVirtualNode* n, const TTextFn& text, const TPrintOptions& opt) {
-    QJsonObject o;
+// JSON text of a string, quotes included.
+QString jsonString(const QString& text) {
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+// Written by hand so the keys keep a reading order: text, type, status, visible, children.
+void writeJsonNode(QString& out, TVirtualNode* n, const TTextFn& text, const TPrintOptions& opt, int depth) {
+    const QString pad(depth * 2, QLatin1Char(' '));
+    const QString inner((depth + 1) * 2, QLatin1Char(' '));
     const TItemNodeInfo& r = n->Data();
-    o.insert(QStringLiteral("text"), text(n));
-    o.insert(QStringLiteral("type"), QLatin1String(nodeTypeName(r.NodeType)));
-    if (r.NodeType == ntLeaf && r.LeafInfo)
-        o.insert(QStringLiteral("status"), int(r.LeafInfo->Status));
-    else
-        o.insert(QStringLiteral("status"), QJsonValue::Null);
-    o.insert(QStringLiteral("visible"), isShown(n));
-    QJsonArray children;
+    out += pad + QStringLiteral("{\n");
+    out += inner + QStringLiteral("\"text\": ") + jsonString(text(n)) + QStringLiteral(",\n");
+    out += inner + QStringLiteral("\"type\": \"") + QLatin1String(nodeTypeName(r.NodeType)) + QStringLiteral("\",\n");
+    out += inner + QStringLiteral("\"status\": ") +
+           (r.NodeType == ntLeaf && r.LeafInfo ? QString::number(int(r.LeafInfo->Status)) : QStringLiteral("null")) +
+           QStringLiteral(",\n");
+    out += inner + QStringLiteral("\"visible\": ") + (isShown(n) ? QStringLiteral("true") : QStringLiteral("false")) +
+           QStringLiteral(",\n");
+    std::vector<TVirtualNode*> children;
     for (TVirtualNode* c : n->Children())
         if (opt.All || isShown(c))
-            children.append(jsonNode(c, text, opt));
-    o.insert(QStringLiteral("children"), children);
-    return o;
+            children.push_back(c);
+    if (children.empty()) {
+        out += inner + QStringLiteral("\"children\": []\n");
+    } else {
+        out += inner + QStringLiteral("\"children\": [\n");
+        for (size_t i = 0; i < children.size(); ++i) {
+            writeJsonNode(out, children[i], text, opt, depth + 2);
+            out += i + 1 < children.size() ? QStringLiteral(",\n") : QStringLiteral("\n");
+        }
+        out += inner + QStringLiteral("]\n");
+    }
+    out += pad + QLatin1Char('}');
 }
 
 void printJson(TVirtualTree& tree, const TTextFn& text, const TPrintOptions& opt) {
-    QJsonArray roots;
+    std::vector<TVirtualNode*> roots;
     for (TVirtualNode* n : tree.RootNode()->Children())
         if (opt.All || isShown(n))
-            roots.append(jsonNode(n, text, opt));
-    // The trees hold one application node; print it alone.
-    const QJsonDocument doc = roots.size() == 1 ? QJsonDocument(roots.first().toObject()) : QJsonDocument(roots);
-    std::fputs(doc.toJson(QJsonDocument::Indented).constData(), stdout);
+            roots.push_back(n);
+    QString out;
+    // The trees hold one application node; it is printed alone.
+    if (roots.size() == 1) {
+        writeJsonNode(out, roots.front(), text, opt, 0);
+    } else {
+        out += QStringLiteral("[\n");
+        for (size_t i = 0; i < roots.size(); ++i) {
+            writeJsonNode(out, roots[i], text, opt, 1);
+            out += i + 1 < roots.size() ? QStringLiteral(",\n") : QStringLiteral("\n");
+        }
+        out += QLatin1Char(']');
+    }
+    print(out + QLatin1Char('\n'));
 }
 
 // Expands every node except the studies of the sequences tree, whose content is the study view's.

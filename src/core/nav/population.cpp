@@ -8,6 +8,7 @@
 #include "model/lifecycle.h"
 #include "model/regions.h"
 #include "model/titles.h"
+#include "nav/display.h"
 #include "nav/metadatanodes.h"
 #include "nav/nodeobjects.h"
 #include "nav/virtualtree.h"
@@ -24,6 +25,10 @@ Q_LOGGING_CATEGORY(lcPopulation, "quellon.nav.population")
 namespace {
 
 bool isElementNamed(const xmlNode* n, const char* name) { return qx::isElement(n, name); }
+
+bool underView(const TVirtualNode* parent) {
+    return parent && (parent->Data().NodeType == ntCurrent || parent->Data().isUnderCurrentView);
+}
 
 QString langText(const char* key) { return DmLang().GetCommonStr(QLatin1String(key)); }
 
@@ -226,6 +231,13 @@ void TTreePopulator::FillNode(TVirtualNode* node) {
     } catch (const std::exception& e) {
         WriteLog(QStringLiteral("Error message: ") + QString::fromUtf8(e.what()));
     }
+    if (m_kind == TPopulatedTree::TableOfContents) {
+        // The table of contents keeps its siblings in the configured order.
+        TNodeDisplayState state;
+        state.Parse = &m_parse;
+        state.Config = m_config;
+        SortChildren(state, m_tree, node, true);
+    }
     if (ShowStatusText)
         ShowStatusText(QString());
     if (OnFilled)
@@ -240,7 +252,7 @@ TVirtualNode* TTreePopulator::addSectionNode(TVirtualNode* parent, TSectionInfo*
         r.NeedFreeManually = true;
         r.ParentItemNodeInfo = parentRecord;
         r.BelongTovstTree = &m_tree;
-        r.isUnderCurrentView = parent && (parent->Data().NodeType == ntCurrent || parent->Data().isUnderCurrentView);
+        r.isUnderCurrentView = underView(parent);
     });
 }
 
@@ -436,7 +448,7 @@ TVirtualNode* TTreePopulator::addLeafNode(xmlNode* c, TItemNodeInfo* parentRecor
             r.orderIndex = ++leafNumber;
             r.ParentItemNodeInfo = parentRecord;
             r.BelongTovstTree = &m_tree;
-            r.isUnderCurrentView = parentNode->Data().NodeType == ntCurrent || parentNode->Data().isUnderCurrentView;
+            r.isUnderCurrentView = underView(parentNode);
         });
     }
     if (parentSection)
@@ -477,6 +489,7 @@ void TTreePopulator::AddNodesFromElement(xmlNode* e, TItemNodeInfo* r, TSectionI
                 rec.NeedFreeManually = true;
                 rec.ParentItemNodeInfo = r;
                 rec.BelongTovstTree = &m_tree;
+                rec.isUnderCurrentView = underView(p);
             });
             int studyLeaves = 0;
             for (const auto& studyLeaf : study->StudyLeafList) {
@@ -490,6 +503,7 @@ void TTreePopulator::AddNodesFromElement(xmlNode* e, TItemNodeInfo* r, TSectionI
                     rec.orderIndex = ++studyLeaves;
                     rec.ParentItemNodeInfo = &studyNode->Data();
                     rec.BelongTovstTree = &m_tree;
+                    rec.isUnderCurrentView = underView(studyNode);
                 });
             }
             continue;
@@ -544,7 +558,7 @@ void TTreePopulator::AddJPModule1Nodes(xmlNode* e, TItemNodeInfo* r, TSectionInf
                 rec.orderIndex = ++leafNumber;
                 rec.ParentItemNodeInfo = r;
                 rec.BelongTovstTree = &m_tree;
-                rec.isUnderCurrentView = p->Data().NodeType == ntCurrent || p->Data().isUnderCurrentView;
+                rec.isUnderCurrentView = underView(p);
             });
             // Older versions nested inside a document become its children.
             AddJPModule1Nodes(c, &node->Data(), nullptr, q, node);
