@@ -4,6 +4,7 @@
 #include "app/langmodule.h"
 #include "app/log.h"
 #include "app/xmlutil.h"
+#include "model/backboneload_p.h"
 #include "model/displaylookup.h"
 #include "model/dmparse.h"
 #include "model/regions.h"
@@ -91,81 +92,7 @@ QString errorDetails(const char* errorClass, const QString& message) {
            QLatin1Char(' ') + message;
 }
 
-struct TErrorCollector {
-    QString FirstFatal;
-    QStringList Validity;
-};
-
-QString formatError(const xmlError* err) {
-    QString msg = QString::fromUtf8(err->message ? err->message : "unknown XML error").trimmed();
-    if (err->line > 0)
-        msg += QStringLiteral(" (line %1)").arg(err->line);
-    return msg;
-}
-
-void collectError(void* userData, xmlErrorPtr err) {
-    auto* ctxt = static_cast<xmlParserCtxt*>(userData);
-    if (!ctxt || !err || err->level < XML_ERR_ERROR)
-        return;
-    auto* collector = static_cast<TErrorCollector*>(ctxt->_private);
-    if (!collector)
-        return;
-    if (err->domain == XML_FROM_VALID || err->domain == XML_FROM_DTD) {
-        // A file with thousands of validity errors is reported by its first ones.
-        if (collector->Validity.size() < 50)
-            collector->Validity.append(formatError(err));
-    } else if (collector->FirstFatal.isEmpty()) {
-        collector->FirstFatal = formatError(err);
-    }
-}
-
-struct CtxtDeleter {
-    void operator()(xmlParserCtxt* c) const noexcept { xmlFreeParserCtxt(c); }
-};
-
 } // namespace
-
-struct TDmParse::TLoadedDoc {
-    qx::DocPtr Doc;
-    QString ParseError;      // why the document did not load
-    QStringList Validity;    // validity errors, first first; empty when valid or not validated
-};
-
-TDmParse::TLoadedDoc TDmParse::loadBackbone(const QString& fileName, bool validate) {
-    TLoadedDoc r;
-    std::unique_ptr<xmlParserCtxt, CtxtDeleter> ctxt(xmlNewParserCtxt());
-    if (!ctxt) {
-        r.ParseError = QStringLiteral("out of memory");
-        return r;
-    }
-    TErrorCollector collector;
-    ctxt->_private = &collector;
-    ctxt->sax->serror = collectError;
-    // Local DTDs only (NONET), entity limits kept (no XML_PARSE_HUGE). DTD default attributes are
-    // not added, so the model reads the same attributes whether or not validation is on.
-    int options = qx::kSafeParseOptions;
-    if (validate)
-        options |= XML_PARSE_DTDLOAD | XML_PARSE_DTDVALID;
-    const QByteArray native = QFile::encodeName(fileName);
-    r.Doc.reset(xmlCtxtReadFile(ctxt.get(), native.constData(), nullptr, options));
-    if (!r.Doc || !ctxt->wellFormed) {
-        r.Doc.reset();
-        r.ParseError = collector.FirstFatal;
-        if (r.ParseError.isEmpty()) {
-            const xmlError* err = xmlCtxtGetLastError(ctxt.get());
-            r.ParseError = err ? formatError(err) : QStringLiteral("the file could not be read");
-        }
-        if (validate)
-            r.Validity.append(r.ParseError);
-        return r;
-    }
-    if (validate && !ctxt->valid) {
-        r.Validity = collector.Validity;
-        if (r.Validity.isEmpty())
-            r.Validity.append(QStringLiteral("the document is not valid against its DTD"));
-    }
-    return r;
-}
 
 void TDmParse::reportValidation(const QString& fileName, const QStringList& messages) {
     if (messages.isEmpty())
@@ -310,7 +237,14 @@ qx::DocPtr syntheticRegionalDoc(const QString& regionalPath) {
 } // namespace
 
 std::unique_ptr<TSubmissionInfo> TDmParse::GetSubmissionInfoByBackboneInfo(TBackboneInfo* info) {
-    if (!info || !QFileInfo(info->BackboneUrl).isFile())
+    if (!info)
+        return nullptr;
+    TSequenceDocs docs = LoadSequenceDocs(*info, showWarningInfo());
+    return readSequence(info, docs);
+}
+
+std::unique_ptr<TSubmissionInfo> TDmParse::readSequence(TBackboneInfo* info, TSequenceDocs& docs) {
+    if (!info || !docs.IndexExists)
         return nullptr;
     auto q = std::make_unique<TSubmissionInfo>();
     q->SequenceNumber = info->seqFolderName;
@@ -318,43 +252,56 @@ std::unique_ptr<TSubmissionInfo> TDmParse::GetSubmissionInfoByBackboneInfo(TBack
     q->InProcessType = info->InProcessType;
 
     const bool validate = showWarningInfo();
-    TLoadedDoc index = loadBackbone(info->BackboneUrl, validate);
     if (validate)
-        reportValidation(info->BackboneUrl, index.Validity);
-    xmlNode* root = qx::root(index.Doc.get());
+        reportValidation(info->BackboneUrl, docs.Index.Validity);
+    xmlNode* root = qx::root(docs.Index.Doc.get());
     if (!root) {
-        const QString why = index.ParseError.isEmpty() ? QStringLiteral("no root element") : index.ParseError;
+        const QString why = docs.Index.ParseError.isEmpty() ? QStringLiteral("no root element") : docs.Index.ParseError;
         WriteLog(QStringLiteral("An error occured when opening the index backbone file.") +
                  errorDetails("EXmlParseError", why));
         addOpenWarning(DmLang().GetCommonStr(QStringLiteral("msg.open.index.xml.failed")) + QLatin1Char('\r') +
                        info->BackboneUrl);
         return nullptr;
     }
+    // The documents are ours alone and freed when this returns.
+    const bool wasDiscarding = m_docsAreDiscarded;
+    m_docsAreDiscarded = true;
+    struct Restore {
+        bool& flag;
+        bool value;
+        ~Restore() { flag = value; }
+    } restore{m_docsAreDiscarded, wasDiscarding};
+
     q->DTDVersion = qx::attr(root, "dtd-version");
     q->VVVersion = qx::attr(root, "vv-version");
 
     const QString regionalPath = getModule1FileName(root, q.get());
-    qx::DocPtr regionalDoc;
+    qx::DocPtr synthetic;
+    xmlNode* regionalRoot = nullptr;
     if (!regionalPath.isEmpty() && QFileInfo(regionalPath).isFile()) {
-        TLoadedDoc regional = loadBackbone(regionalPath, validate);
+        if (!docs.RegionalLoaded || docs.RegionalPath != regionalPath) {
+            docs.Regional = LoadBackboneFile(regionalPath, validate);
+            docs.RegionalPath = regionalPath;
+            docs.RegionalLoaded = true;
+        }
         if (validate)
-            reportValidation(regionalPath, regional.Validity);
+            reportValidation(regionalPath, docs.Regional.Validity);
         q->RegionXmlFileName = regionalPath;
-        if (!qx::root(regional.Doc.get())) {
+        regionalRoot = qx::root(docs.Regional.Doc.get());
+        if (!regionalRoot) {
             WriteLog(DmLang().GetCommonStr(QStringLiteral("log.open.main.bb.error")) +
-                     errorDetails("EXmlParseError", regional.ParseError));
+                     errorDetails("EXmlParseError", docs.Regional.ParseError));
             return nullptr;
         }
         BackboneInfoManager.BackboneEncoding = QStringLiteral("UTF-8");
-        regionalDoc = std::move(regional.Doc);
-        RemoveComments(qx::root(regionalDoc.get()));
+        RemoveComments(regionalRoot);
     } else {
         BackboneInfoManager.BackboneEncoding = QStringLiteral("UTF-8");
         q->RegionXmlFileName = regionalPath;
         WriteLog(QStringLiteral("regional backbone file does not exist. filename: ") + regionalPath);
-        regionalDoc = syntheticRegionalDoc(regionalPath);
+        synthetic = syntheticRegionalDoc(regionalPath);
+        regionalRoot = qx::root(synthetic.get());
     }
-    xmlNode* regionalRoot = qx::root(regionalDoc.get());
 
     try {
         RemoveComments(root);
@@ -390,6 +337,7 @@ std::unique_ptr<TSubmissionInfo> TDmParse::GetSubmissionInfoByBackboneInfo(TBack
         WriteLog(QStringLiteral("Error message: ") + QString::fromUtf8(e.what()));
     }
 
+    q->Compact();
     if (q->ApplicationNumber.isEmpty())
         q->ApplicationNumber = ApplicationInfo->PhysicalFolderName;
     if (q->Region == Regions::JP && q->JPHeader->DocID.isEmpty())
@@ -488,6 +436,7 @@ std::unique_ptr<TSectionInfo> TDmParse::ReadSectionElement(xmlNode* e, TSubmissi
 
 void TDmParse::ReadSectionChildren(xmlNode* e, TItemNodeInfo* r, TSectionInfo* s, TSubmissionInfo* q) {
     const bool isNodeExtension = elementIs(e, "node-extension");
+    s->ChildECTDsList.reserve(s->ChildECTDsList.size() + size_t(elementChildCount(e)));
     for (xmlNode* c = e->children; c; c = c->next) {
         if (c->type != XML_ELEMENT_NODE)
             continue;
@@ -566,7 +515,8 @@ std::unique_ptr<TLeafInfo> TDmParse::ReadLeaf(xmlNode* l, TSubmissionInfo* q) {
         f->containerFile = m_pool.Intern(attrValue(cf, holder));
     } else {
         f->containerFile = doc.FileName;
-        xmlSetProp(l, BAD_CAST "container_file", BAD_CAST doc.Url.c_str());
+        if (!m_docsAreDiscarded)
+            xmlSetProp(l, BAD_CAST "container_file", BAD_CAST doc.Url.c_str());
     }
 
     TSubmissionInfo* owner = q;

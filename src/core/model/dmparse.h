@@ -26,6 +26,7 @@
 #include <vector>
 
 struct TConfigItem;
+struct TSequenceDocs;
 class TValidValueObject;
 struct TCurrentViewDocuments;
 class TLifecycleIndex;
@@ -158,10 +159,11 @@ private:
     QString effectiveRegion(const TSubmissionInfo* submission) const;
     void addOpenWarning(const QString& text);
 
-    // Parses a backbone, validating it against its DTD when warnings are shown. One parse gives the
-    // document and the validity verdict. Returns null when the file is not well-formed.
-    struct TLoadedDoc;
-    TLoadedDoc loadBackbone(const QString& fileName, bool validate);
+    // Reads a sequence from its parsed documents (parsed by LoadSequenceDocs, possibly on a worker).
+    std::unique_ptr<TSubmissionInfo> readSequence(TBackboneInfo* info, TSequenceDocs& docs);
+    // Set while the documents being read are private and dropped afterwards: leaves then need not
+    // record their container file in the document.
+    bool m_docsAreDiscarded = false;
     void reportValidation(const QString& fileName, const QStringList& messages);
     void readRegional(TSubmissionInfo* q, xmlNode* regionalRoot);
     QString decideRegionAndReadAdmin(TSubmissionInfo* q, xmlNode* regionalRoot);

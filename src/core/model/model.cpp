@@ -69,6 +69,13 @@ TItemNodeInfo* TSubmissionInfo::AddItemNodeInfo(TNodeType type, TItemNodeInfo* p
     return rec;
 }
 
+void TSubmissionInfo::Compact() {
+    ItemNodeInfoList.shrink_to_fit();
+    SectionsList.shrink_to_fit();
+    m_sections.shrink_to_fit();
+    m_leaves.shrink_to_fit();
+}
+
 int TSubmissionInfo::LeafCount() const {
     return int(std::count_if(ItemNodeInfoList.begin(), ItemNodeInfoList.end(),
                              [](const std::unique_ptr<TItemNodeInfo>& r) { return r->NodeType == ntLeaf; }));

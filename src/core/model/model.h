@@ -149,18 +149,18 @@ public:
     QString SectionNodeName;
     QString SectionValue;
     QString SectionSpecificCountry;
-    TSubmissionInfo* SubmInfo = nullptr;
-    TChecksumVerifyStatus ChecksumVerifyStatus = cvsUnverified;
     QString ActualChecksum;
-    TChecksumVerifyItem ChecksumVerifyItem = cviLeafFile;
-    unsigned char Status = kLeafStatusNotComputed;
     QString OwnerFileName;
-    int ImageIndex = -1;
     QString parentSecProperties;
-    bool referSameFile = false;
     std::vector<std::unique_ptr<TSTFProperty>> STFPropertyList;
     std::vector<std::unique_ptr<TSTFFileTag>> STFFileTagList;
+    TSubmissionInfo* SubmInfo = nullptr;
     TStudySection* StudySection = nullptr;
+    TChecksumVerifyStatus ChecksumVerifyStatus = cvsUnverified;
+    TChecksumVerifyItem ChecksumVerifyItem = cviLeafFile;
+    int ImageIndex = -1;
+    unsigned char Status = kLeafStatusNotComputed;
+    bool referSameFile = false;
 };
 
 // Placeholder object of a node that is filled on first expansion; views may derive from it.
@@ -169,10 +169,54 @@ struct TTempLoadingObject {
     QString DisplayName; // what the placeholder row reads
 };
 
+// A text that costs one pointer while it is empty. Tree-node records carry several texts that only
+// some views ever fill, and a sequence holds a record for every section and leaf it has.
+class TLazyText final {
+public:
+    TLazyText() = default;
+    explicit TLazyText(const QString& text) { assign(text); }
+    TLazyText(const TLazyText& other) { assign(other.get()); }
+    TLazyText(TLazyText&&) noexcept = default;
+    TLazyText& operator=(const TLazyText& other) {
+        if (this != &other)
+            assign(other.get());
+        return *this;
+    }
+    TLazyText& operator=(TLazyText&&) noexcept = default;
+    TLazyText& operator=(const QString& text) {
+        assign(text);
+        return *this;
+    }
+
+    const QString& get() const { return m_text ? *m_text : emptyText(); }
+    operator const QString&() const { return get(); }
+    bool isEmpty() const { return !m_text || m_text->isEmpty(); }
+    qsizetype size() const { return get().size(); }
+
+    friend bool operator==(const TLazyText& a, const TLazyText& b) { return a.get() == b.get(); }
+    friend bool operator==(const TLazyText& a, const QString& b) { return a.get() == b; }
+    friend bool operator==(const TLazyText& a, const char* b) { return a.get() == QString::fromUtf8(b); }
+
+private:
+    std::unique_ptr<QString> m_text;
+    void assign(const QString& text) {
+        if (text.isEmpty())
+            m_text.reset();
+        else if (m_text)
+            *m_text = text;
+        else
+            m_text = std::make_unique<QString>(text);
+    }
+    static const QString& emptyText() {
+        static const QString empty;
+        return empty;
+    }
+};
+
 struct TCategoryNodeInfo {
-    QString cgName;
-    QString cgInfoType;
-    QString cgValue;
+    TLazyText cgName;
+    TLazyText cgInfoType;
+    TLazyText cgValue;
 };
 
 class TItemNodeInfo final {
@@ -182,7 +226,11 @@ public:
     TItemNodeInfo(const TItemNodeInfo&) = delete;
     TItemNodeInfo& operator=(const TItemNodeInfo&) = delete;
 
+    // Members are grouped by size so the record, of which a sequence holds thousands, has no padding.
     TNodeType NodeType = ntSection;
+    int STFDocContentIndex = -1;
+    int STFFileTagIndex = -1;
+    int orderIndex = 0;
     TApplicationInfo* AppInfo = nullptr;
     TSubmissionInfo* SubmInfo = nullptr;
     TSectionInfo* SectionInfo = nullptr;
@@ -193,27 +241,24 @@ public:
     TPhysicsFileInfo* PhysicsFileInfo = nullptr;
     std::unique_ptr<TTempLoadingObject> TempLoadingObject; // owned
     TItemNodeInfo* ParentItemNodeInfo = nullptr;
-    bool NeedFreeManually = false;
-    int STFDocContentIndex = -1;
-    int STFFileTagIndex = -1;
     TStudySection* StudySection = nullptr;
-    TCategoryNodeInfo CategoryNodeInfo;
     TVirtualNode* BelongToNode = nullptr;
+    TNeeSObject* ANeESObj = nullptr;
+    TVirtualTree* BelongTovstTree = nullptr;
+    bool NeedFreeManually = false;
     bool ShowBackButton = false;
     bool ShowForwardButton = false;
     bool NeedFlash = false;
-    TNeeSObject* ANeESObj = nullptr;
     bool isUnderCurrentView = false;
-    TVirtualTree* BelongTovstTree = nullptr;
-    int orderIndex = 0;
-    QString displayText;
-    QString colorSequenceText;
-    QString colorSDateText;
-    QString colorSTypeText;
-    QString nodeDisplayStr;
     bool isRepeatSection = false;
     bool tempNotFiltered = false;
-    QString stfSectionFileTagName;
+    TCategoryNodeInfo CategoryNodeInfo;
+    TLazyText displayText;
+    TLazyText colorSequenceText;
+    TLazyText colorSDateText;
+    TLazyText colorSTypeText;
+    TLazyText nodeDisplayStr;
+    TLazyText stfSectionFileTagName;
 };
 
 // Where one sequence lives. Folder paths end with '/'.
@@ -302,6 +347,8 @@ public:
     TLeafInfo* AdoptLeaf(std::unique_ptr<TLeafInfo> leaf);
     TStudySection* AdoptStudySection(std::unique_ptr<TStudySection> section);
     TItemNodeInfo* AddItemNodeInfo(TNodeType type, TItemNodeInfo* parent);
+    // Gives back the spare capacity of the lists once the sequence has been read.
+    void Compact();
     int LeafCount() const; // ntLeaf records of ItemNodeInfoList
 
 private:

@@ -3,6 +3,7 @@
 #include "app/langmodule.h"
 #include "app/log.h"
 #include "app/xmlutil.h"
+#include "model/backboneload_p.h"
 #include "model/displaylookup.h"
 #include "model/dmparse.h"
 #include "model/regions.h"
@@ -10,6 +11,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <future>
+#include <system_error>
 
 void UpdateReopenList(QStringList& reopenList, const QString& path) {
     reopenList.removeAll(path);
@@ -19,6 +22,33 @@ void UpdateReopenList(QStringList& reopenList, const QString& path) {
 }
 
 namespace {
+
+std::future<std::unique_ptr<TSequenceDocs>> parseAhead(const TBackboneInfo* info, bool validate,
+                                                       std::unique_ptr<TSequenceDocs> done) {
+    try {
+        return std::async(std::launch::async, [info, validate, done = std::move(done)]() mutable {
+            done.reset();
+            return std::make_unique<TSequenceDocs>(LoadSequenceDocs(*info, validate));
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: parse here and now.
+        std::promise<std::unique_ptr<TSequenceDocs>> ready;
+        ready.set_value(std::make_unique<TSequenceDocs>(LoadSequenceDocs(*info, validate)));
+        return ready.get_future();
+    }
+}
+
+std::unique_ptr<TSequenceDocs> takeParsed(std::future<std::unique_ptr<TSequenceDocs>>& pending,
+                                          const TBackboneInfo& info, bool validate) {
+    try {
+        if (pending.valid())
+            if (std::unique_ptr<TSequenceDocs> docs = pending.get())
+                return docs;
+    } catch (const std::exception& e) {
+        WriteLog(QStringLiteral("Error message: ") + QString::fromUtf8(e.what()));
+    }
+    return std::make_unique<TSequenceDocs>(LoadSequenceDocs(info, validate));
+}
 
 QString withSlash(const QString& path) {
     QString p = path;
@@ -115,11 +145,23 @@ void TDmParse::BuildInternalAppInfo() {
     TSubmissionInfo* first = nullptr;
     TSubmissionInfo* last = nullptr; // the sequence of the last location, when it gave one
     const int count = BackboneInfoManager.GetBackboneInfoCount();
+    const bool validate = showWarningInfo();
+    // The next sequence is parsed on a worker while this one is read. Besides the overlap, this keeps
+    // the short-lived documents in the worker's heap apart from the long-lived model, so freeing a
+    // document leaves no holes between model objects.
+    std::future<std::unique_ptr<TSequenceDocs>> pending;
+    std::unique_ptr<TSequenceDocs> done; // documents already read, freed on the worker's side
+    if (count > 0)
+        pending = parseAhead(BackboneInfoManager.GetBackboneInfoByIndex(0), validate, nullptr);
     for (int i = 0; i < count; ++i) {
         if (ProcessPendingEvents)
             ProcessPendingEvents();
         TBackboneInfo* info = BackboneInfoManager.GetBackboneInfoByIndex(i);
-        std::unique_ptr<TSubmissionInfo> q = GetSubmissionInfoByBackboneInfo(info);
+        std::unique_ptr<TSequenceDocs> docs = takeParsed(pending, *info, validate);
+        if (i + 1 < count)
+            pending = parseAhead(BackboneInfoManager.GetBackboneInfoByIndex(i + 1), validate, std::move(done));
+        std::unique_ptr<TSubmissionInfo> q = readSequence(info, *docs);
+        done = std::move(docs);
         last = q.get();
         if (!q)
             continue;

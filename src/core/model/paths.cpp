@@ -1,6 +1,7 @@
 // Relative references, the regional backbone's location, and finding leaves by reference.
 
 #include "app/xmlutil.h"
+#include "model/backboneload_p.h"
 #include "model/dmparse.h"
 #include "model/leafindex_p.h"
 
@@ -57,23 +58,16 @@ QString TDmParse::FolderOfFile(const QString& fileName) {
 }
 
 QString TDmParse::getModule1FileName(xmlNode* indexRoot, TSubmissionInfo* submission) {
-    // Comments are not children that count here; positions are element positions.
-    xmlNode* first = qx::firstElementChild(indexRoot);
-    if (!first || !qx::name(first).startsWith(QLatin1String("m1")))
+    bool found = false;
+    Module1Href(indexRoot, &found);
+    if (!found)
         return {};
-    xmlNode* leafElement = qx::firstElementChild(first);
-    if (!leafElement)
-        return {};
-    std::unique_ptr<TLeafInfo> leaf = ReadLeaf(leafElement, submission);
+    std::unique_ptr<TLeafInfo> leaf = ReadLeaf(qx::firstElementChild(qx::firstElementChild(indexRoot)), submission);
     if (submission)
         submission->RegionXmlCheckSum = leaf->checksum;
-    QString href = slashed(leaf->xlink_href);
-    href.remove(kUp);
-    const QString root = submission && submission->BackboneInfo ? slashed(submission->BackboneInfo->BackboneRootUrl)
-                                                                : QString();
-    if (root.right(5) != href.left(5))
-        return root + href;
-    return root + href.mid(5);
+    const QString root =
+        submission && submission->BackboneInfo ? submission->BackboneInfo->BackboneRootUrl : QString();
+    return Module1FileNameFromHref(root, leaf->xlink_href);
 }
 
 TSubmissionInfo* TDmParse::GetSubmissionByContainerFile(const QString& containerFileName) const {
