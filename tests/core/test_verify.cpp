@@ -158,8 +158,8 @@ TEST(VerifyMd5, UnreadableInputsGiveEmptyDigestAndReason) {
     const QString dangling = dir.filePath(QStringLiteral("dangling"));
     ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("gone")), dangling));
     // A named pipe with no writer would block an open for ever; it must be refused instead.
-    for (const QString& name : {dir.filePath(QStringLiteral("folder")), fifo, dangling,
-                                dir.filePath(QStringLiteral("missing"))}) {
+    for (const QString& name :
+         {dir.filePath(QStringLiteral("folder")), fifo, dangling, dir.filePath(QStringLiteral("missing"))}) {
         QString error;
         EXPECT_TRUE(ComputeFileMD5(name, &error).isEmpty()) << qPrintable(name);
         EXPECT_FALSE(error.isEmpty()) << qPrintable(name);
@@ -214,7 +214,9 @@ TEST_F(VerifyFixture, BackboneEntryStatesWhenFilesAreOff) {
          },
          cvsVerifiedFailed, cvsVerifiedFailed, cvsUnverified, cvsVerifiedSucc},
         {"empty index-md5.txt states nothing, so the index fails",
-         [](VerifyFixture& fx, TSubmissionInfo* s) { fx.write(s->SequenceNumber + QStringLiteral("/index-md5.txt"), ""); },
+         [](VerifyFixture& fx, TSubmissionInfo* s) {
+             fx.write(s->SequenceNumber + QStringLiteral("/index-md5.txt"), "");
+         },
          cvsUnverified, cvsVerifiedFailed, cvsUnverified, cvsVerifiedSucc},
         {"upper-case digest in index-md5.txt fails",
          [](VerifyFixture& fx, TSubmissionInfo* s) {
@@ -223,14 +225,14 @@ TEST_F(VerifyFixture, BackboneEntryStatesWhenFilesAreOff) {
          },
          cvsUnverified, cvsVerifiedFailed, cvsUnverified, cvsVerifiedSucc},
         {"missing regional file is not found and never hashed",
-         [](VerifyFixture&, TSubmissionInfo* s) { QFile::remove(s->RegionXmlFileName); },
-         cvsUnverified, cvsVerifiedSucc, cvsFileNotFound, cvsFileNotFound},
+         [](VerifyFixture&, TSubmissionInfo* s) { QFile::remove(s->RegionXmlFileName); }, cvsUnverified,
+         cvsVerifiedSucc, cvsFileNotFound, cvsFileNotFound},
         {"no regional path is an empty url",
-         [](VerifyFixture&, TSubmissionInfo* s) { s->RegionXmlFileName = QStringLiteral("  "); },
-         cvsUnverified, cvsVerifiedSucc, cvsEmptyUrl, cvsEmptyUrl},
+         [](VerifyFixture&, TSubmissionInfo* s) { s->RegionXmlFileName = QStringLiteral("  "); }, cvsUnverified,
+         cvsVerifiedSucc, cvsEmptyUrl, cvsEmptyUrl},
         {"wrong regional checksum in the index fails",
-         [](VerifyFixture&, TSubmissionInfo* s) { s->RegionXmlCheckSum = QStringLiteral("0123"); },
-         cvsUnverified, cvsVerifiedSucc, cvsUnverified, cvsVerifiedFailed},
+         [](VerifyFixture&, TSubmissionInfo* s) { s->RegionXmlCheckSum = QStringLiteral("0123"); }, cvsUnverified,
+         cvsVerifiedSucc, cvsUnverified, cvsVerifiedFailed},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -281,8 +283,8 @@ TEST_F(VerifyFixture, LeafEntryRules) {
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TLeafInfo* l = leaf(seq, QStringLiteral("id%1").arg(n), QStringLiteral("m2/doc%1.pdf").arg(n), "abc",
-                            c.stated, c.type);
+        TLeafInfo* l =
+            leaf(seq, QStringLiteral("id%1").arg(n), QStringLiteral("m2/doc%1.pdf").arg(n), "abc", c.stated, c.type);
         ++n;
         TVerifyList list;
         AddLeafToVerifyList(l, list);
@@ -338,9 +340,16 @@ TEST_F(VerifyFixture, ListOrderAndRepeats) {
     AddLeafToVerifyList(noId2, list);
     AddLeafToVerifyList(nullptr, list);
 
-    const QStringList expected = {s0->BackboneInfo->BackboneUrl, s0->RegionXmlFileName, a->url, b->url,
-                                  s1->BackboneInfo->BackboneUrl, s1->RegionXmlFileName, c->url, b->url,
-                                  noId1->url, noId2->url};
+    const QStringList expected = {s0->BackboneInfo->BackboneUrl,
+                                  s0->RegionXmlFileName,
+                                  a->url,
+                                  b->url,
+                                  s1->BackboneInfo->BackboneUrl,
+                                  s1->RegionXmlFileName,
+                                  c->url,
+                                  b->url,
+                                  noId1->url,
+                                  noId2->url};
     EXPECT_EQ(entryUrls(list), expected);
     EXPECT_EQ(list.At(2), a);
     EXPECT_EQ(a->ChecksumVerifyItem, cviLeafFile);
@@ -379,8 +388,7 @@ struct RunRecorder {
                          [this](const TVerifyProgress& p) { progress.push_back(p); });
         QObject::connect(&t, &TValidateThread::StatusLineChanged,
                          [this](quint64, const QString& text) { statusLine = text; });
-        QObject::connect(&t, &TValidateThread::MainStatusText,
-                         [this](const QString& text, int) { mainStatus = text; });
+        QObject::connect(&t, &TValidateThread::MainStatusText, [this](const QString& text, int) { mainStatus = text; });
         QObject::connect(&t, &TValidateThread::VerifyFinished, [this](quint64, bool done, int n) {
             ++finishedCount;
             completed = done;
@@ -629,7 +637,9 @@ TEST_F(VerifyFixture, ParallelRunReportsInListOrderWithTheSameResults) {
     for (TLeafInfo* e : list.Items())
         e->ChecksumVerifyStatus = cvsUnverified;
     std::atomic<bool> stop{true};
-    EXPECT_EQ(VerifyListInParallel(list, 3, [](int) {}, &stop), 0);
+    EXPECT_EQ(VerifyListInParallel(
+                  list, 3, [](int) {}, &stop),
+              0);
     for (const TLeafInfo* e : list.Items())
         EXPECT_EQ(e->ChecksumVerifyStatus, cvsUnverified);
 }

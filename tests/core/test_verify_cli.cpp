@@ -62,7 +62,8 @@ TEST(VerifyCli, IntactDossierPasses) {
     EXPECT_EQ(r.exitCode, 0) << r.err.constData();
     const QList<QByteArray> lines = r.out.trimmed().split('\n');
     ASSERT_FALSE(lines.isEmpty());
-    EXPECT_EQ(lines.last(), QByteArray("46 entries: 46 verified, 0 failed, 0 file not found, 0 empty path, 0 not verified"));
+    EXPECT_EQ(lines.last(),
+              QByteArray("46 entries: 46 verified, 0 failed, 0 file not found, 0 empty path, 0 not verified"));
     // First entries: the oldest sequence's backbones, then its first leaf.
     ASSERT_GE(lines.size(), 3);
     EXPECT_TRUE(lines[0].startsWith("0000\tIndex Backbone file\tcvsVerifiedSucc\t")) << lines[0].constData();
@@ -158,7 +159,8 @@ TEST(VerifyCli, DamagedCopyReportsEachProblemAndTheRestStillPasses) {
     EXPECT_EQ(serial.exitCode, 1);
     EXPECT_EQ(parallel.exitCode, 1);
     EXPECT_EQ(parallel.out, serial.out);
-    EXPECT_TRUE(serial.out.endsWith("46 entries: 42 verified, 3 failed, 1 file not found, 0 empty path, 0 not verified\n"))
+    EXPECT_TRUE(
+        serial.out.endsWith("46 entries: 42 verified, 3 failed, 1 file not found, 0 empty path, 0 not verified\n"))
         << serial.out.right(120).constData();
 }
 

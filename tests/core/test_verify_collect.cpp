@@ -103,8 +103,8 @@ TEST_F(CollectFixture, WalksInTreeOrderFillingLazyViewNodes) {
     EXPECT_EQ(fills, 2);
     EXPECT_TRUE(current->IsExpanded());
     EXPECT_TRUE(seqNode->IsExpanded());
-    EXPECT_EQ(ids(list), QStringList({"Index Backbone file", "Regional Backbone file", "a", "b", "linked",
-                                      "in-sequence"}));
+    EXPECT_EQ(ids(list),
+              QStringList({"Index Backbone file", "Regional Backbone file", "a", "b", "linked", "in-sequence"}));
 
     // From one node only that branch is taken; nullptr stands for the whole tree.
     TVerifyList branch;

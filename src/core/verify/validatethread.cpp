@@ -69,15 +69,15 @@ void TValidateThread::DoVerifyChecksums() {
             Q_EMIT ProgressChanged({false, count, i, m_texts.Caption, QString()});
             setTime(m_endTime);
             Q_EMIT StatusLineChanged(m_generation, FormatMessage(m_texts.Cancelled, {FormatVerifyTime(StartTime()),
-                                                                                   FormatVerifyTime(EndTime())}));
+                                                                                     FormatVerifyTime(EndTime())}));
             Q_EMIT MainStatusText(QString(), 1000);
             StopVerify = false;
             completed = false;
             break;
         }
         TLeafInfo* entry = m_list.At(i);
-        Q_EMIT ProgressChanged({true, count, i, m_texts.CaptionInProgress,
-                              m_texts.Verifying + QStringLiteral(": ") + entry->url});
+        Q_EMIT ProgressChanged(
+            {true, count, i, m_texts.CaptionInProgress, m_texts.Verifying + QStringLiteral(": ") + entry->url});
         VerifyChecksumEntry(m_list, entry);
         const bool listed = IsListedInReport(entry);
         if (listed)
@@ -88,9 +88,9 @@ void TValidateThread::DoVerifyChecksums() {
     if (completed) {
         setTime(m_endTime);
         Q_EMIT ProgressChanged({false, count, count, m_texts.Caption, QString()});
-        Q_EMIT StatusLineChanged(m_generation,
-                               FormatMessage(m_texts.CompletedLong, {FormatVerifyTime(StartTime()),
-                                                                     FormatVerifyTime(EndTime()), QString::number(rows)}));
+        Q_EMIT StatusLineChanged(
+            m_generation, FormatMessage(m_texts.CompletedLong, {FormatVerifyTime(StartTime()),
+                                                                FormatVerifyTime(EndTime()), QString::number(rows)}));
         Q_EMIT MainStatusText(m_texts.CompletedShort, 500);
     }
     Q_EMIT VerifyFinished(m_generation, completed, rows);
