@@ -24,8 +24,12 @@ void moveChildren(xmlNode* from, xmlNode* to) {
     while (c) {
         xmlNode* next = c->next;
         xmlUnlinkNode(c);
-        // xmlAddChild may merge a text node into its neighbour and free it; c is not used again.
+        const bool element = c->type == XML_ELEMENT_NODE;
+        // xmlAddChild may merge a text node into its neighbour and free it; c is not used again then.
         xmlAddChild(to, c);
+        // Namespaces declared on the block that is about to go must be declared where c now stands.
+        if (element)
+            xmlReconciliateNs(to->doc, c);
         c = next;
     }
 }
@@ -130,18 +134,15 @@ void groupDocuments(xmlNode* element) {
 
 } // namespace
 
-void TLifecycleMerger::prepareJPRegionalRoot(xmlNode* root, const QString& fileName) {
-    if (m_stampedRoots.insert(root).second)
+void TLifecycleMerger::prepareJPRegionalRoot(xmlNode* root, const QString& fileName, bool accumulated) {
+    if (!accumulated || m_stampedRoots.insert(root).second)
         stamp(root, fileName);
-    if (xmlNode* id = firstChildNamed(root, "document-identifier")) {
-        xmlUnlinkNode(id);
-        m_removed.push_back(id);
-    }
+    if (xmlNode* id = firstChildNamed(root, "document-identifier"))
+        dropNode(root, id, accumulated);
     if (xmlNode* document = firstChildNamed(root, "document")) {
         for (xmlNode* c = document->children; c; c = c->next) {
             if (isNamed(c, "content-block") && attrText(plainAttr(c, "param")).toLower() == QLatin1String("admin")) {
-                xmlUnlinkNode(c);
-                m_removed.push_back(c);
+                dropNode(document, c, accumulated);
                 break;
             }
         }
@@ -154,11 +155,9 @@ xmlDoc* TLifecycleMerger::MergeJPRegionalDocument(xmlDoc* accumulated, xmlDoc* n
     const bool accHas = qx::firstElementChild(accRoot) != nullptr;
     const bool newHas = qx::firstElementChild(newRoot) != nullptr;
     if (accHas)
-        prepareJPRegionalRoot(accRoot, docFileName(accRoot));
-    if (newHas) {
-        prepareJPRegionalRoot(newRoot, docFileName(newRoot));
-        m_stampedRoots.erase(newRoot);
-    }
+        prepareJPRegionalRoot(accRoot, docFileName(accRoot), true);
+    if (newHas)
+        prepareJPRegionalRoot(newRoot, docFileName(newRoot), false);
     if (accHas && newHas) {
         xmlNode* target = firstChildNamed(firstChildNamed(accRoot, "document"), "content-block");
         xmlNode* source = firstChildNamed(firstChildNamed(newRoot, "document"), "content-block");
@@ -166,7 +165,7 @@ xmlDoc* TLifecycleMerger::MergeJPRegionalDocument(xmlDoc* accumulated, xmlDoc* n
             for (xmlNode* c = source->children; c; c = c->next) {
                 if (c->type != XML_ELEMENT_NODE)
                     continue;
-                if (xmlNode* copy = xmlDocCopyNode(c, accumulated, 1))
+                if (xmlNode* copy = cloneFor(target, c))
                     xmlAddChild(target, copy);
             }
             foldContentBlocks(target);

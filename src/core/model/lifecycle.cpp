@@ -160,6 +160,16 @@ void insertAsFirstChild(xmlNode* parent, xmlNode* node) {
         xmlAddChild(parent, node);
 }
 
+xmlNode* cloneFor(xmlNode* parent, xmlNode* node) {
+    xmlNode* copy = nullptr;
+    if (xmlDOMWrapCloneNode(nullptr, node->doc, node, &copy, parent->doc, parent, 1, 0) != 0) {
+        if (copy)
+            xmlFreeNode(copy);
+        return nullptr;
+    }
+    return copy;
+}
+
 QString jpPropertyText(const xmlNode* docContent, const char* name, bool lastOne) {
     QString found;
     for (const xmlNode* c = docContent->children; c; c = c->next) {
@@ -221,6 +231,19 @@ TLifecycleMerger::~TLifecycleMerger() {
 void TLifecycleMerger::ForgetDocuments() {
     m_sections.clear();
     m_stampedRoots.clear();
+    // Removed nodes still use their document's dictionary, so they go before their document does.
+    for (xmlNode* n : m_removed)
+        xmlFreeNode(n);
+    m_removed.clear();
+}
+
+void TLifecycleMerger::dropNode(xmlNode* parent, xmlNode* child, bool accumulated) {
+    if (accumulated) {
+        removeChild(parent, child);
+    } else {
+        xmlUnlinkNode(child);
+        xmlFreeNode(child);
+    }
 }
 
 QString TLifecycleMerger::latest(const QString& name) const {
@@ -512,7 +535,7 @@ void TLifecycleMerger::MergeElement(xmlNode* parent, xmlNode* element) {
     if (m_jp && !leaf && !goesFirst(name) && !isNamed(element, "doc-content"))
         return;
 
-    xmlNode* copy = xmlDocCopyNode(element, parent->doc, 1);
+    xmlNode* copy = cloneFor(parent, element);
     if (!copy)
         return;
     const QString fileName = docFileName(element);
@@ -553,14 +576,14 @@ xmlDoc* TLifecycleMerger::MergeIndexDocument(xmlDoc* accumulated, xmlDoc* newer)
     return accumulated;
 }
 
-void TLifecycleMerger::prepareRegionalRoot(xmlNode* root, const QString& fileName) {
-    if (m_stampedRoots.insert(root).second)
+void TLifecycleMerger::prepareRegionalRoot(xmlNode* root, const QString& fileName, bool accumulated) {
+    if (!accumulated || m_stampedRoots.insert(root).second)
         stamp(root, fileName);
     static const char* const dropped[] = {"admin", "introduction", "ectd-regulatory-transaction-information"};
     for (const char* d : dropped) {
         for (xmlNode* c = root->children; c; c = c->next) {
             if (c->type == XML_ELEMENT_NODE && latest(qx::name(c)) == QLatin1String(d)) {
-                removeChild(root, c);
+                dropNode(root, c, accumulated);
                 break;
             }
         }
@@ -584,12 +607,10 @@ xmlDoc* TLifecycleMerger::MergeRegionalDocument(xmlDoc* accumulated, xmlDoc* new
     const bool accHas = qx::firstElementChild(accRoot) != nullptr;
     const bool newHas = qx::firstElementChild(newRoot) != nullptr;
     if (accHas)
-        prepareRegionalRoot(accRoot, docFileName(accRoot));
+        prepareRegionalRoot(accRoot, docFileName(accRoot), true);
     if (newHas) {
-        // The newer document is merged once and then dropped; its root needs no remembering.
-        stamp(newRoot, docFileName(newRoot));
-        prepareRegionalRoot(newRoot, docFileName(newRoot));
-        m_stampedRoots.erase(newRoot);
+        // The newer document is merged once and then dropped; nothing about it is remembered.
+        prepareRegionalRoot(newRoot, docFileName(newRoot), false);
         forget(newRoot);
     }
     if (accHas && newHas) {

@@ -93,7 +93,8 @@ public:
     // The Japanese grouping of the regional Module 1: older documents nested under the newest.
     void RestructureMergedJPRegionXML(xmlNode* element);
 
-    // Forget what was remembered about documents; needed before an accumulated document is freed.
+    // Forget what was remembered about documents and free the nodes taken out of them; needed before
+    // an accumulated document is freed.
     void ForgetDocuments();
 
 private:
@@ -115,7 +116,8 @@ private:
     std::unordered_map<xmlNode*, TChildList> m_sections;
     // Roots whose leaves all carry a container file already.
     std::unordered_set<const xmlNode*> m_stampedRoots;
-    // Nodes taken out of accumulated documents; freed with the merger so their addresses stay unused.
+    // Nodes taken out of accumulated documents; freed with the merger (or when its documents are
+    // forgotten) so their addresses are not reused while section lists are remembered.
     std::vector<xmlNode*> m_removed;
 
     QString latest(const QString& name) const;
@@ -130,8 +132,10 @@ private:
     void placeJapaneseDocument(xmlNode* parent, xmlNode* copy);
     void placeJapaneseLeaf(xmlNode* parent, xmlNode* copy);
     void stamp(xmlNode* root, const QString& fileName);
-    void prepareRegionalRoot(xmlNode* root, const QString& fileName);
-    void prepareJPRegionalRoot(xmlNode* root, const QString& fileName);
+    // accumulated: root belongs to the document being built, else to a newer one merged into it.
+    void prepareRegionalRoot(xmlNode* root, const QString& fileName, bool accumulated);
+    void prepareJPRegionalRoot(xmlNode* root, const QString& fileName, bool accumulated);
+    void dropNode(xmlNode* parent, xmlNode* child, bool accumulated);
     void restructureSection(xmlNode* section);
 };
 

@@ -23,6 +23,9 @@ void setPlainAttr(xmlNode* n, const char* name, const QString& value);
 QString firstChildText(const xmlNode* n, const char* childName);
 bool hasChildNodes(const xmlNode* n);
 void insertAsFirstChild(xmlNode* parent, xmlNode* node);
+// A deep copy of node for parent's document whose namespaces resolve against parent's declarations,
+// so the copy declares none of its own and can later move freely inside that document.
+xmlNode* cloneFor(xmlNode* parent, xmlNode* node);
 // Text of a Japanese "property" child whose lower-cased "name" is name: the first such child, or
 // the last one when lastOne is set; empty when there is none.
 QString jpPropertyText(const xmlNode* docContent, const char* name, bool lastOne);
