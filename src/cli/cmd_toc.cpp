@@ -125,10 +125,13 @@ void expandAll(TVirtualTree& tree) {
     tree.FullExpand(nullptr, [](const TVirtualNode* n) { return n->Data().NodeType != ntSTFCompositeSection; });
 }
 
-// What painting does before a row shows: every leaf's status is brought up to date.
-void refreshStatuses(const TNodeDisplayState& state, TVirtualTree& tree) {
+// Painting brings the status of every shown leaf up to date; leaves below hidden nodes are never
+// painted, so their status is computed here for the listing.
+void refreshUnpaintedStatuses(const TNodeDisplayState& state, TVirtualTree& tree) {
     for (TVirtualNode* n : tree.Nodes())
-        RefreshLeafStatus(state, n);
+        if (n->Data().NodeType == ntLeaf && n->Data().LeafInfo &&
+            n->Data().LeafInfo->Status == kLeafStatusNotComputed)
+            RefreshLeafStatus(state, n);
 }
 
 struct TOpened {
@@ -226,8 +229,8 @@ int RunToc(const QStringList& args) {
 
     expandAll(toc);
     SortChildren(state, toc, nullptr, true);
-    refreshStatuses(state, toc);
     RefreshTOCVisibility(state, toc);
+    refreshUnpaintedStatuses(state, toc);
 
     const TTextFn text = [&](TVirtualNode* n) { return GetTOCNodeText(state, n); };
     if (opt.Json)
@@ -271,8 +274,8 @@ int RunSequences(const QStringList& args) {
     state.TOCViewType = vtSequenceView;
 
     expandAll(sequences);
-    refreshStatuses(state, sequences);
     RefreshSVVisibility(state, sequences);
+    refreshUnpaintedStatuses(state, sequences);
 
     const TTextFn text = [&](TVirtualNode* n) { return GetSVNodeText(state, n); };
     if (opt.Json)

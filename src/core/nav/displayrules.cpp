@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -91,7 +92,9 @@ void prune(const TNodeDisplayState& st, TVirtualTree& tree, TVirtualNode* node, 
     st.IsRemovingNonChildNodes = false;
 }
 
-void tocAfterPaint(const TNodeDisplayState& st, TVirtualTree& tree, TVirtualNode* node, int& changes) {
+// refreshed: leaves whose status is already fresh in this repaint, or nullptr.
+void tocAfterPaint(const TNodeDisplayState& st, TVirtualTree& tree, TVirtualNode* node, int& changes,
+                   std::unordered_set<const TVirtualNode*>* refreshed = nullptr) {
     if (!node || !st.IsApplicationOpen())
         return;
     TItemNodeInfo& r = node->Data();
@@ -101,7 +104,8 @@ void tocAfterPaint(const TNodeDisplayState& st, TVirtualTree& tree, TVirtualNode
     }
     if (!r.LeafInfo)
         return;
-    RefreshLeafStatus(st, node);
+    if (!refreshed || refreshed->insert(node).second)
+        RefreshLeafStatus(st, node);
     const TLeafInfo& leaf = *r.LeafInfo;
     if (st.TOCViewType == vtCurrentView &&
         (leaf.Status == LeafStatus::Deleted || leaf.Status == LeafStatus::Replaced || isDeleteLeaf(leaf)))
@@ -308,7 +312,10 @@ void ApplySVAfterPaint(const TNodeDisplayState& state, TVirtualTree& tree, TVirt
 int RefreshTOCVisibility(const TNodeDisplayState& state, TVirtualTree& tree) {
     if (!state.IsApplicationOpen())
         return 0;
-    return repaintUntilStable(tree, [&](TVirtualNode* n, int& changes) { tocAfterPaint(state, tree, n, changes); });
+    // Statuses do not change between the passes of one repaint, so each leaf is computed once.
+    std::unordered_set<const TVirtualNode*> refreshed;
+    return repaintUntilStable(tree,
+                              [&](TVirtualNode* n, int& changes) { tocAfterPaint(state, tree, n, changes, &refreshed); });
 }
 
 int RefreshSVVisibility(const TNodeDisplayState& state, TVirtualTree& tree) {
