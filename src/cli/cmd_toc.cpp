@@ -23,16 +23,18 @@ namespace {
 
 const char* nodeTypeName(TNodeType t) {
     static const char* const names[] = {
-        "ntApplication",   "ntCurrent",          "ntSubmission",       "ntSection",        "ntLeaf",
-        "ntPhysicsFolder", "ntPhysicsFile",      "ntTempLoading",      "ntSTFRoot",        "ntSTFCompositeSection",
-        "ntSTFSection",    "ntSTFLeaf",          "ntStudySection",     "ntStudyLeaf",      "ntCategory",
-        "ntCategoryDetail", "ntAnnotation",      "ntAnnotationSearch", "ntPhysicalNeES",   "ntReferedFile",
-        "ntNeeSSubmission", "ntReferedSection",  "ntNodeExtension",    "ntMetaData",       "ntMetadataRoot"};
+        "ntApplication",    "ntCurrent",        "ntSubmission",       "ntSection",      "ntLeaf",
+        "ntPhysicsFolder",  "ntPhysicsFile",    "ntTempLoading",      "ntSTFRoot",      "ntSTFCompositeSection",
+        "ntSTFSection",     "ntSTFLeaf",        "ntStudySection",     "ntStudyLeaf",    "ntCategory",
+        "ntCategoryDetail", "ntAnnotation",     "ntAnnotationSearch", "ntPhysicalNeES", "ntReferedFile",
+        "ntNeeSSubmission", "ntReferedSection", "ntNodeExtension",    "ntMetaData",     "ntMetadataRoot"};
     const int i = int(t);
     return i >= 0 && i < int(sizeof(names) / sizeof(names[0])) ? names[i] : "unknown";
 }
 
-void print(const QString& s) { std::fputs(s.toUtf8().constData(), stdout); }
+void print(const QString& s) {
+    std::fputs(s.toUtf8().constData(), stdout);
+}
 
 // Shown in the tree: the node and all its ancestors are visible. Collapsed nodes still count, so
 // a study node's loading row is listed under it.
@@ -129,8 +131,7 @@ void expandAll(TVirtualTree& tree) {
 // painted, so their status is computed here for the listing.
 void refreshUnpaintedStatuses(const TNodeDisplayState& state, TVirtualTree& tree) {
     for (TVirtualNode* n : tree.Nodes())
-        if (n->Data().NodeType == ntLeaf && n->Data().LeafInfo &&
-            n->Data().LeafInfo->Status == kLeafStatusNotComputed)
+        if (n->Data().NodeType == ntLeaf && n->Data().LeafInfo && n->Data().LeafInfo->Status == kLeafStatusNotComputed)
             RefreshLeafStatus(state, n);
 }
 

@@ -18,7 +18,9 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
-[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -110,16 +112,26 @@ TEST(DisplayIcons, FileIconsByTheLastFourCharacters) {
         const char* url;
         int icon;
     } cases[] = {
-        {"/a/report.pdf", TreeIcon::Pdf},           {"/a/REPORT.PDF", TreeIcon::Pdf},
-        {"/a/letter.doc", TreeIcon::WordProcessor}, {"/a/LETTER.DOCX", TreeIcon::WordProcessor},
-        {"/a/note.rtf", TreeIcon::WordProcessor},   {"/a/data.XLSX", TreeIcon::Spreadsheet},
-        {"/a/data.xls", TreeIcon::Spreadsheet},     {"/a/report.pdf.txt", TreeIcon::Text},
-        {"/a/index.xml", TreeIcon::Xml},            {"/a/ds.xpt", TreeIcon::Sas},
-        {"/a/prog.sas", TreeIcon::Sas},             {"/a/pack.zip", TreeIcon::Archive},
-        {"/a/pack.rar", TreeIcon::Archive},         {"/a/page.htm", TreeIcon::WebPage},
-        {"/a/page.html", TreeIcon::WebPage},        {"/a/pic.jpg", TreeIcon::Jpeg},
-        {"/a/pic.jpeg", TreeIcon::Jpeg},            {"/a/pic.gif", TreeIcon::Gif},
-        {"/a/pic.png", TreeIcon::Png},              {"/a/video.mp4", TreeIcon::OtherFile},
+        {"/a/report.pdf", TreeIcon::Pdf},
+        {"/a/REPORT.PDF", TreeIcon::Pdf},
+        {"/a/letter.doc", TreeIcon::WordProcessor},
+        {"/a/LETTER.DOCX", TreeIcon::WordProcessor},
+        {"/a/note.rtf", TreeIcon::WordProcessor},
+        {"/a/data.XLSX", TreeIcon::Spreadsheet},
+        {"/a/data.xls", TreeIcon::Spreadsheet},
+        {"/a/report.pdf.txt", TreeIcon::Text},
+        {"/a/index.xml", TreeIcon::Xml},
+        {"/a/ds.xpt", TreeIcon::Sas},
+        {"/a/prog.sas", TreeIcon::Sas},
+        {"/a/pack.zip", TreeIcon::Archive},
+        {"/a/pack.rar", TreeIcon::Archive},
+        {"/a/page.htm", TreeIcon::WebPage},
+        {"/a/page.html", TreeIcon::WebPage},
+        {"/a/pic.jpg", TreeIcon::Jpeg},
+        {"/a/pic.jpeg", TreeIcon::Jpeg},
+        {"/a/pic.gif", TreeIcon::Gif},
+        {"/a/pic.png", TreeIcon::Png},
+        {"/a/video.mp4", TreeIcon::OtherFile},
         {"", TreeIcon::OtherFile},
     };
     for (const auto& c : cases)
@@ -174,9 +186,14 @@ TEST_F(Display, FormattedLeafTitleUnderEachCombinationOfTheDecorationSwitches) {
 
     cfg = TConfigItem();
     const TTextRuns runs = GetTOCTextRuns(st, n);
-    const TTextRuns expected = {{"Draft labeling", trrText}, {" <", trrText},          {"0003", trrSequence},
-                                {"/", trrText},              {"2024-03-15", trrDate}, {"/", trrText},
-                                {"Labeling Supplement", trrType}, {">", trrText}};
+    const TTextRuns expected = {{"Draft labeling", trrText},
+                                {" <", trrText},
+                                {"0003", trrSequence},
+                                {"/", trrText},
+                                {"2024-03-15", trrDate},
+                                {"/", trrText},
+                                {"Labeling Supplement", trrType},
+                                {">", trrText}};
     EXPECT_EQ(runs, expected);
 }
 
@@ -457,9 +474,9 @@ TEST_F(Display, FontColours) {
         TChecksumVerifyStatus status;
         Qt::GlobalColor colour;
     } cases[] = {
-        {iptNormal, cvsUnverified, Qt::black},     {iptInProcess, cvsUnverified, Qt::black},
-        {iptNormal, cvsVerifiedSucc, Qt::green},   {iptNormal, cvsVerifiedFailed, Qt::red},
-        {iptInProcess, cvsFileNotFound, Qt::red},  {iptNormal, cvsFileNotFound, Qt::black},
+        {iptNormal, cvsUnverified, Qt::black},    {iptInProcess, cvsUnverified, Qt::black},
+        {iptNormal, cvsVerifiedSucc, Qt::green},  {iptNormal, cvsVerifiedFailed, Qt::red},
+        {iptInProcess, cvsFileNotFound, Qt::red}, {iptNormal, cvsFileNotFound, Qt::black},
         {iptInProcess, cvsEmptyUrl, Qt::red},
     };
     for (const auto& c : cases) {

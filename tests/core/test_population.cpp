@@ -21,7 +21,9 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
-[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 [[maybe_unused]] static void PrintTo(const QStringList& l, std::ostream* os) {
     *os << '[' << l.join(", ").toStdString() << ']';
 }
@@ -198,8 +200,8 @@ TEST_F(Population, SequenceTreeListsSequencesOldestFirstEachFilledFromItsFiles) 
     TVirtualNode* first = app->Child(0);
     tree.SetExpanded(first, true);
     EXPECT_EQ(first->FirstChild()->Data().NodeType, ntMetadataRoot);
-    EXPECT_EQ(childIds(first).mid(1),
-              (QStringList{"m1-eu", "m2-common-technical-document-summaries", "m3-quality", "m5-clinical-study-reports"}));
+    EXPECT_EQ(childIds(first).mid(1), (QStringList{"m1-eu", "m2-common-technical-document-summaries", "m3-quality",
+                                                   "m5-clinical-study-reports"}));
     // Each sequence shows its own leaves, without lifecycle nesting.
     EXPECT_EQ(findLeaf("a-over")->ChildCount(), 0);
     EXPECT_EQ(findLeaf("b-over"), nullptr);

@@ -19,7 +19,9 @@ namespace {
 
 const QString kNodeExtension = QStringLiteral("node-extension");
 
-bool isDeleteLeaf(const TLeafInfo& leaf) { return leaf.operation == QLatin1String("delete"); }
+bool isDeleteLeaf(const TLeafInfo& leaf) {
+    return leaf.operation == QLatin1String("delete");
+}
 
 QString sequenceNumberOf(const TLeafInfo& target, bool taiwanNumber) {
     const TSubmissionInfo* s = target.SubmInfo;
@@ -39,7 +41,9 @@ QString appRegion(const TNodeDisplayState& st) {
     return app ? app->Region : QString();
 }
 
-QString countryFilter(const TNodeDisplayState& st) { return st.Filter ? st.Filter->CountryFilter : QString(); }
+QString countryFilter(const TNodeDisplayState& st) {
+    return st.Filter ? st.Filter->CountryFilter : QString();
+}
 
 // The "<Delete ...>" mark of a delete leaf and the title of the leaf it deletes. Without a target
 // the mark names the modified reference (or nothing when noReference) and there is no title.
@@ -106,7 +110,7 @@ TFormattedTitle formatLeafTitle(const TDmParse& parse, TItemNodeInfo& info, cons
     r.Found = true;
     const QString type = typeTextOf(parse.UserSettings, *q);
     const QString date = getFormattedSubmissionDate(q->Region == Regions::TW && q->TWSubmInfo ? q->TWSubmInfo->SubmDate
-                                                                                               : q->SubmissionDate);
+                                                                                              : q->SubmissionDate);
     r.Head = isDeleteLeaf(*leaf)
                  ? QLatin1Char('[') + lang.GetCommonStr(QStringLiteral("str.delete.Upper")) + QLatin1Char(']')
                  : leaf->title;
@@ -160,7 +164,8 @@ void appendRun(TTextRuns& runs, const QString& text, int role) {
 }
 
 TSTFDocContent* docContentOf(const TItemNodeInfo& r) {
-    if (!r.STFLeafInfo || r.STFDocContentIndex < 0 || r.STFDocContentIndex >= int(r.STFLeafInfo->STFDocContentList.size()))
+    if (!r.STFLeafInfo || r.STFDocContentIndex < 0 ||
+        r.STFDocContentIndex >= int(r.STFLeafInfo->STFDocContentList.size()))
         return nullptr;
     return r.STFLeafInfo->STFDocContentList[size_t(r.STFDocContentIndex)].get();
 }
@@ -227,8 +232,9 @@ QString applicationText(const TNodeDisplayState& st, TVirtualNode* node, bool hi
     const QString& region = app->Region;
     const QString drugs = app->DrugNames.trimmed().isEmpty() ? QString() : QLatin1Char(' ') + app->DrugNames;
     const QString countries = countryFilter(st);
-    const QString withCountries =
-        countries.isEmpty() ? app->AppFolderName : app->AppFolderName + QStringLiteral(" <") + countries + QLatin1Char('>');
+    const QString withCountries = countries.isEmpty()
+                                      ? app->AppFolderName
+                                      : app->AppFolderName + QStringLiteral(" <") + countries + QLatin1Char('>');
     if (hint) {
         if (region == Regions::US || region == Regions::TW)
             return app->Caption + drugs;
@@ -368,9 +374,9 @@ QString nodeText(const TNodeDisplayState& st, TVirtualNode* node, TTreeKind kind
     case ntTempLoading:
         return r.TempLoadingObject ? r.TempLoadingObject->DisplayName : QString();
     case ntSTFCompositeSection:
-        return r.STFLeafInfo ? QLatin1Char('<') + r.STFLeafInfo->STFStudyID + QStringLiteral("> ") +
-                                   r.STFLeafInfo->STFTitle
-                             : QString();
+        return r.STFLeafInfo
+                   ? QLatin1Char('<') + r.STFLeafInfo->STFStudyID + QStringLiteral("> ") + r.STFLeafInfo->STFTitle
+                   : QString();
     case ntSTFSection:
         return stfSectionText(r, kind == TTreeKind::SV || kind == TTreeKind::SVHint);
     case ntSTFLeaf:
@@ -430,9 +436,13 @@ const TConfigItem& TNodeDisplayState::Cfg() const {
     return Config ? *Config : defaults;
 }
 
-const TDmLang& TNodeDisplayState::Language() const { return Lang ? *Lang : DmLang(); }
+const TDmLang& TNodeDisplayState::Language() const {
+    return Lang ? *Lang : DmLang();
+}
 
-QString TNodeDisplayState::Text(const char* key) const { return Language().GetCommonStr(QLatin1String(key)); }
+QString TNodeDisplayState::Text(const char* key) const {
+    return Language().GetCommonStr(QLatin1String(key));
+}
 
 bool TNodeDisplayState::IsApplicationOpen() const {
     return Parse && Parse->BackboneInfoManager.BackboneType == btApplication;
@@ -457,7 +467,8 @@ QString GetLeafRelativePathSuffix(const TLeafInfo& leaf) {
         return {};
     QString url = leaf.url;
     url.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    QString root = leaf.SubmInfo && leaf.SubmInfo->BackboneInfo ? leaf.SubmInfo->BackboneInfo->BackboneRootUrl : QString();
+    QString root =
+        leaf.SubmInfo && leaf.SubmInfo->BackboneInfo ? leaf.SubmInfo->BackboneInfo->BackboneRootUrl : QString();
     root.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (!root.isEmpty() && !root.endsWith(QLatin1Char('/')))
         root += QLatin1Char('/');

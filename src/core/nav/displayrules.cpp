@@ -19,10 +19,13 @@ namespace {
 
 const QString kNodeExtension = QStringLiteral("node-extension");
 
-bool isDeleteLeaf(const TLeafInfo& leaf) { return leaf.operation == QLatin1String("delete"); }
+bool isDeleteLeaf(const TLeafInfo& leaf) {
+    return leaf.operation == QLatin1String("delete");
+}
 
 const TSTFDocContent* docContentOf(const TItemNodeInfo& r) {
-    if (!r.STFLeafInfo || r.STFDocContentIndex < 0 || r.STFDocContentIndex >= int(r.STFLeafInfo->STFDocContentList.size()))
+    if (!r.STFLeafInfo || r.STFDocContentIndex < 0 ||
+        r.STFDocContentIndex >= int(r.STFLeafInfo->STFDocContentList.size()))
         return nullptr;
     return r.STFLeafInfo->STFDocContentList[size_t(r.STFDocContentIndex)].get();
 }
@@ -42,9 +45,13 @@ QString fileNamePart(const QString& url) {
     return url.mid(cut + 1);
 }
 
-int compareText(const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive); }
+int compareText(const QString& a, const QString& b) {
+    return QString::compare(a, b, Qt::CaseInsensitive);
+}
 
-int compareInt(int a, int b) { return a < b ? -1 : (a > b ? 1 : 0); }
+int compareInt(int a, int b) {
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
 
 // Study composite nodes of Module 4 get their own icon: the nearest enclosing section that is not a
 // node-extension decides.
@@ -111,8 +118,8 @@ void tocAfterPaint(const TNodeDisplayState& st, TVirtualTree& tree, TVirtualNode
         (leaf.Status == LeafStatus::Deleted || leaf.Status == LeafStatus::Replaced || isDeleteLeaf(leaf)))
         setVisible(tree, node, false, changes);
     const TApplicationInfo* app = st.Parse->ApplicationInfo.get();
-    if (app && app->Region == Regions::JP && leaf.operation == QLatin1String("new") && leaf.Status == LeafStatus::Current &&
-        leaf.SubmInfo && leaf.SubmInfo->SequenceNumber < app->MaxSeqNum)
+    if (app && app->Region == Regions::JP && leaf.operation == QLatin1String("new") &&
+        leaf.Status == LeafStatus::Current && leaf.SubmInfo && leaf.SubmInfo->SequenceNumber < app->MaxSeqNum)
         setVisible(tree, node, false, changes);
 }
 
@@ -260,7 +267,8 @@ QColor GetNodeFontColor(const TNodeDisplayState& st, const TVirtualNode* node, b
         if (focusedInFocusedTree)
             return QColor(Qt::white);
         const TLeafInfo& leaf = *r.LeafInfo;
-        QColor colour = leaf.SubmInfo && leaf.SubmInfo->InProcessType == iptInProcess ? QColor(Qt::red) : QColor(Qt::black);
+        QColor colour =
+            leaf.SubmInfo && leaf.SubmInfo->InProcessType == iptInProcess ? QColor(Qt::red) : QColor(Qt::black);
         switch (leaf.ChecksumVerifyStatus) {
         case cvsUnverified:
             colour = QColor(Qt::black);
@@ -314,8 +322,8 @@ int RefreshTOCVisibility(const TNodeDisplayState& state, TVirtualTree& tree) {
         return 0;
     // Statuses do not change between the passes of one repaint, so each leaf is computed once.
     std::unordered_set<const TVirtualNode*> refreshed;
-    return repaintUntilStable(tree,
-                              [&](TVirtualNode* n, int& changes) { tocAfterPaint(state, tree, n, changes, &refreshed); });
+    return repaintUntilStable(
+        tree, [&](TVirtualNode* n, int& changes) { tocAfterPaint(state, tree, n, changes, &refreshed); });
 }
 
 int RefreshSVVisibility(const TNodeDisplayState& state, TVirtualTree& tree) {
@@ -390,9 +398,8 @@ void SortChildren(const TNodeDisplayState& st, TVirtualTree& tree, TVirtualNode*
             std::vector<TVirtualNode*> members;
             for (size_t i : slots)
                 members.push_back(children[i]);
-            std::stable_sort(members.begin(), members.end(), [&](const TVirtualNode* a, const TVirtualNode* b) {
-                return CompareNodes(st, a, b) < 0;
-            });
+            std::stable_sort(members.begin(), members.end(),
+                             [&](const TVirtualNode* a, const TVirtualNode* b) { return CompareNodes(st, a, b) < 0; });
             for (size_t k = 0; k < slots.size(); ++k) {
                 moved = moved || order[slots[k]] != members[k];
                 order[slots[k]] = members[k];

@@ -24,13 +24,17 @@ Q_LOGGING_CATEGORY(lcPopulation, "quellon.nav.population")
 
 namespace {
 
-bool isElementNamed(const xmlNode* n, const char* name) { return qx::isElement(n, name); }
+bool isElementNamed(const xmlNode* n, const char* name) {
+    return qx::isElement(n, name);
+}
 
 bool underView(const TVirtualNode* parent) {
     return parent && (parent->Data().NodeType == ntCurrent || parent->Data().isUnderCurrentView);
 }
 
-QString langText(const char* key) { return DmLang().GetCommonStr(QLatin1String(key)); }
+QString langText(const char* key) {
+    return DmLang().GetCommonStr(QLatin1String(key));
+}
 
 // Collections are joined by ", "; a name already contained in the text is not added again.
 void collect(QString& collection, const QString& name) {
@@ -113,7 +117,9 @@ void TTreePopulator::Attach() {
     });
 }
 
-bool TTreePopulator::showSectionInLogical() const { return m_config && m_config->ShowSectionInLogical; }
+bool TTreePopulator::showSectionInLogical() const {
+    return m_config && m_config->ShowSectionInLogical;
+}
 
 void TTreePopulator::pendingEvents() const {
     if (m_parse.ProcessPendingEvents)
@@ -132,7 +138,8 @@ void TTreePopulator::ComposeCaptionAndDrugNames(TSubmissionInfo& s, TDrugNameCol
     app.Caption = tw && s.TWSubmInfo ? s.TWSubmInfo->ApplicationNum : s.ApplicationNumber;
     app.Region = s.Region;
     if (s.Region == Regions::US || tw) {
-        names.Add(tw ? (s.TWSubmInfo ? s.TWSubmInfo->ProductNameList : std::vector<TProductName>{}) : s.ProductNameList);
+        names.Add(tw ? (s.TWSubmInfo ? s.TWSubmInfo->ProductNameList : std::vector<TProductName>{})
+                     : s.ProductNameList);
         s.ProductNameString = names.Compose();
         app.DrugNames = names.Compose();
     } else if (s.Region == Regions::CA) {
@@ -221,8 +228,8 @@ void TTreePopulator::FillNode(TVirtualNode* node) {
         if (r.NodeType == ntCurrent) {
             AddSubNodesToCurrentNode(node);
         } else {
-            const QString region = r.SubmInfo && !r.SubmInfo->Region.isEmpty() ? r.SubmInfo->Region
-                                                                                 : m_parse.ApplicationInfo->Region;
+            const QString region =
+                r.SubmInfo && !r.SubmInfo->Region.isEmpty() ? r.SubmInfo->Region : m_parse.ApplicationInfo->Region;
             if (region == Regions::JP)
                 AddSubNodesToSubmissionNode(node);
             else
@@ -431,8 +438,8 @@ TVirtualNode* TTreePopulator::addLeafNode(xmlNode* c, TItemNodeInfo* parentRecor
         leaf->url = TDmParse::GetAbsolutePathEx(base, leaf->xlink_href);
     }
     TVirtualNode* node = nullptr;
-    const QString region = leaf->SubmInfo && !leaf->SubmInfo->Region.isEmpty() ? leaf->SubmInfo->Region
-                                                                                 : m_parse.ApplicationInfo->Region;
+    const QString region =
+        leaf->SubmInfo && !leaf->SubmInfo->Region.isEmpty() ? leaf->SubmInfo->Region : m_parse.ApplicationInfo->Region;
     if (m_kind == TPopulatedTree::Sequences && region == Regions::EU && IsSTFLeaf(leaf)) {
         node = addStudyFileNode(leaf, parentRecord, parentNode);
         if (node)
