@@ -5,6 +5,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <libxml/parserInternals.h>
+#include <libxml/uri.h>
+#include <libxml/valid.h>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -42,7 +47,161 @@ struct CtxtDeleter {
 
 } // namespace
 
-TLoadedDoc LoadBackboneFile(const QString& fileName, bool validate) {
+// ---- cached DTDs ----
+
+namespace {
+
+void collectStructured(void* userData, xmlErrorPtr err) {
+    auto* collector = static_cast<TErrorCollector*>(userData);
+    if (!collector || !err || err->level < XML_ERR_ERROR)
+        return;
+    if (collector->Validity.size() < 50)
+        collector->Validity.append(formatError(err));
+}
+
+// Sends libxml2's errors of this thread to a collector while alive.
+class TErrorCapture {
+public:
+    explicit TErrorCapture(TErrorCollector* collector)
+        : m_oldHandler(xmlStructuredError), m_oldContext(xmlStructuredErrorContext) {
+        xmlSetStructuredErrorFunc(collector, collectStructured);
+    }
+    ~TErrorCapture() { xmlSetStructuredErrorFunc(m_oldContext, m_oldHandler); }
+    TErrorCapture(const TErrorCapture&) = delete;
+    TErrorCapture& operator=(const TErrorCapture&) = delete;
+
+private:
+    xmlStructuredErrorFunc m_oldHandler;
+    void* m_oldContext;
+};
+
+const char kNoDtd[] = "Validation failed: no DTD found !";
+
+} // namespace
+
+struct TDtdCache::TEntry {
+    xmlDoc* Owner = nullptr; // the document the DTD was read into; owns it
+    xmlDtd* Dtd = nullptr;
+};
+
+struct TDtdCache::TImpl {
+    std::mutex Lock;
+    std::unordered_map<std::string, TEntry> Entries;
+
+    // The DTD of a local file, read with network access off; nullptr when it cannot be read.
+    xmlDtd* Get(const std::string& path, const xmlChar* externalId, TErrorCollector& collector) {
+        auto it = Entries.find(path);
+        if (it != Entries.end())
+            return it->second.Dtd;
+        TEntry entry;
+        std::unique_ptr<xmlParserCtxt, CtxtDeleter> ctxt(xmlNewParserCtxt());
+        if (ctxt) {
+            ctxt->_private = &collector;
+            ctxt->sax->serror = collectError;
+            // DTDLOAD makes the parser follow the external parameter entities (modules) of the DTD.
+            xmlCtxtUseOptions(ctxt.get(), qx::kSafeParseOptions | XML_PARSE_DTDLOAD);
+            xmlParserInputPtr input =
+                xmlLoadExternalEntity(path.c_str(), reinterpret_cast<const char*>(externalId), ctxt.get());
+            if (input) {
+                // The steps of a standalone DTD parse, on a context whose options keep the network off
+                // for the parameter entities the DTD pulls in as well.
+                if (xmlPushInput(ctxt.get(), input) < 0) {
+                    // xmlPushInput frees the input on failure.
+                } else {
+                    ctxt->inSubset = 2;
+                    ctxt->myDoc = xmlNewDoc(BAD_CAST "1.0");
+                    if (ctxt->myDoc) {
+                        ctxt->myDoc->properties = XML_DOC_INTERNAL;
+                        ctxt->myDoc->extSubset =
+                            xmlNewDtd(ctxt->myDoc, BAD_CAST "none", externalId, BAD_CAST path.c_str());
+                        xmlParseExternalSubset(ctxt.get(), externalId, BAD_CAST path.c_str());
+                        if (ctxt->wellFormed && ctxt->myDoc->extSubset) {
+                            entry.Owner = ctxt->myDoc;
+                            entry.Dtd = ctxt->myDoc->extSubset;
+                        } else {
+                            xmlFreeDoc(ctxt->myDoc);
+                        }
+                        ctxt->myDoc = nullptr;
+                    }
+                }
+            }
+        }
+        Entries.emplace(path, entry);
+        return entry.Dtd;
+    }
+
+    ~TImpl() {
+        for (auto& [path, entry] : Entries)
+            if (entry.Owner)
+                xmlFreeDoc(entry.Owner);
+    }
+};
+
+TDtdCache::TDtdCache() : d(std::make_unique<TImpl>()) {}
+TDtdCache::~TDtdCache() = default;
+
+bool TDtdCache::Validate(xmlDoc* doc, QStringList& errors, bool& handled) {
+    handled = true;
+    xmlDtd* subset = doc->intSubset;
+    if (!subset || !subset->SystemID) {
+        errors.append(QString::fromLatin1(kNoDtd));
+        return false;
+    }
+    if (subset->children) {
+        // Declarations in the document itself: its own validating parse handles them.
+        handled = false;
+        return false;
+    }
+    qx::XmlCharPtr uri(xmlBuildURI(subset->SystemID, doc->URL));
+    std::string path = uri ? reinterpret_cast<const char*>(uri.get()) : "";
+    if (path.rfind("file://", 0) == 0)
+        path.erase(0, 7);
+    // Only local files: a reference with a scheme is never fetched.
+    const bool local = !path.empty() && path.find("://") == std::string::npos && QFileInfo::exists(QFile::decodeName(path.c_str()));
+    if (local)
+        path = QFile::encodeName(QFileInfo(QFile::decodeName(path.c_str())).absoluteFilePath()).toStdString();
+
+    TErrorCollector collector;
+    std::lock_guard<std::mutex> guard(d->Lock);
+    xmlDtd* dtd = local ? d->Get(path, subset->ExternalID, collector) : nullptr;
+    if (!dtd) {
+        errors.append(QString::fromLatin1(kNoDtd));
+        return false;
+    }
+    std::unique_ptr<xmlValidCtxt, void (*)(xmlValidCtxt*)> vctxt(xmlNewValidCtxt(), xmlFreeValidCtxt);
+    if (!vctxt) {
+        errors.append(QStringLiteral("out of memory"));
+        return false;
+    }
+    vctxt->error = nullptr;
+    vctxt->warning = nullptr;
+    int valid = 0;
+    {
+        TErrorCapture capture(&collector);
+        valid = xmlValidateDtd(vctxt.get(), doc, dtd);
+    }
+    if (valid)
+        return true;
+    errors = collector.Validity;
+    if (errors.isEmpty())
+        errors.append(QStringLiteral("the document is not valid against its DTD"));
+    return false;
+}
+
+// ---- documents ----
+
+TLoadedDoc LoadBackboneFile(const QString& fileName, bool validate, TDtdCache* dtds) {
+    if (validate && dtds) {
+        TLoadedDoc plain = LoadBackboneFile(fileName, false, nullptr);
+        if (!plain.Doc) {
+            plain.Validity.append(plain.ParseError);
+            return plain;
+        }
+        bool handled = true;
+        if (!dtds->Validate(plain.Doc.get(), plain.Validity, handled) && !handled)
+            return LoadBackboneFile(fileName, true, nullptr);
+        return plain;
+    }
     TLoadedDoc r;
     std::unique_ptr<xmlParserCtxt, CtxtDeleter> ctxt(xmlNewParserCtxt());
     if (!ctxt) {
@@ -103,12 +262,12 @@ QString Module1FileNameFromHref(const QString& backboneRootUrl, const QString& h
     return root + h.mid(5);
 }
 
-TSequenceDocs LoadSequenceDocs(const TBackboneInfo& info, bool validate) {
+TSequenceDocs LoadSequenceDocs(const TBackboneInfo& info, bool validate, TDtdCache* dtds) {
     TSequenceDocs docs;
     docs.IndexExists = QFileInfo(info.BackboneUrl).isFile();
     if (!docs.IndexExists)
         return docs;
-    docs.Index = LoadBackboneFile(info.BackboneUrl, validate);
+    docs.Index = LoadBackboneFile(info.BackboneUrl, validate, dtds);
     xmlNode* root = qx::root(docs.Index.Doc.get());
     if (!root)
         return docs;
@@ -118,7 +277,7 @@ TSequenceDocs LoadSequenceDocs(const TBackboneInfo& info, bool validate) {
         return docs;
     docs.RegionalPath = Module1FileNameFromHref(info.BackboneRootUrl, href);
     if (!docs.RegionalPath.isEmpty() && QFileInfo(docs.RegionalPath).isFile()) {
-        docs.Regional = LoadBackboneFile(docs.RegionalPath, validate);
+        docs.Regional = LoadBackboneFile(docs.RegionalPath, validate, dtds);
         docs.RegionalLoaded = true;
     }
     return docs;

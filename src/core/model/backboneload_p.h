@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 struct TLoadedDoc {
     qx::DocPtr Doc;
@@ -14,9 +15,30 @@ struct TLoadedDoc {
     QStringList Validity; // validity errors, first first; empty when valid or not validated
 };
 
-// Parses a backbone, validating it against its DTD when asked: one parse gives the document and
-// the verdict. DTDs come from local files only and entity limits stay on.
-TLoadedDoc LoadBackboneFile(const QString& fileName, bool validate);
+// DTDs read once and used for every backbone that names them: the sequences of an application
+// all name the same few DTD files, and reading a DTD costs about as much as a whole backbone.
+class TDtdCache final {
+public:
+    TDtdCache();
+    ~TDtdCache();
+    TDtdCache(const TDtdCache&) = delete;
+    TDtdCache& operator=(const TDtdCache&) = delete;
+
+    // Validates doc against the DTD its DOCTYPE names. Returns false with the validity errors (first
+    // first) when it is not valid. A document with declarations of its own is not handled here:
+    // handled is then false.
+    bool Validate(xmlDoc* doc, QStringList& errors, bool& handled);
+
+private:
+    struct TEntry;
+    struct TImpl;
+    std::unique_ptr<TImpl> d;
+};
+
+// Parses a backbone, validating it against its DTD when asked. DTDs come from local files only and
+// entity limits stay on. With a cache the document is parsed once and its tree validated against
+// the cached DTD; without one a single validating parse gives both.
+TLoadedDoc LoadBackboneFile(const QString& fileName, bool validate, TDtdCache* dtds = nullptr);
 
 // The href of the leaf that points at the regional backbone: the first leaf of the first child
 // of the index root when that child's name starts with "m1". Empty otherwise.
@@ -32,4 +54,4 @@ struct TSequenceDocs {
     TLoadedDoc Regional;
 };
 
-TSequenceDocs LoadSequenceDocs(const TBackboneInfo& info, bool validate);
+TSequenceDocs LoadSequenceDocs(const TBackboneInfo& info, bool validate, TDtdCache* dtds = nullptr);

@@ -23,23 +23,23 @@ void UpdateReopenList(QStringList& reopenList, const QString& path) {
 
 namespace {
 
-std::future<std::unique_ptr<TSequenceDocs>> parseAhead(const TBackboneInfo* info, bool validate,
+std::future<std::unique_ptr<TSequenceDocs>> parseAhead(const TBackboneInfo* info, bool validate, TDtdCache* dtds,
                                                        std::unique_ptr<TSequenceDocs> done) {
     try {
-        return std::async(std::launch::async, [info, validate, done = std::move(done)]() mutable {
+        return std::async(std::launch::async, [info, validate, dtds, done = std::move(done)]() mutable {
             done.reset();
-            return std::make_unique<TSequenceDocs>(LoadSequenceDocs(*info, validate));
+            return std::make_unique<TSequenceDocs>(LoadSequenceDocs(*info, validate, dtds));
         });
     } catch (const std::system_error&) {
         // No thread to be had: parse here and now.
         std::promise<std::unique_ptr<TSequenceDocs>> ready;
-        ready.set_value(std::make_unique<TSequenceDocs>(LoadSequenceDocs(*info, validate)));
+        ready.set_value(std::make_unique<TSequenceDocs>(LoadSequenceDocs(*info, validate, dtds)));
         return ready.get_future();
     }
 }
 
 std::unique_ptr<TSequenceDocs> takeParsed(std::future<std::unique_ptr<TSequenceDocs>>& pending,
-                                          const TBackboneInfo& info, bool validate) {
+                                          const TBackboneInfo& info, bool validate, TDtdCache* dtds) {
     try {
         if (pending.valid())
             if (std::unique_ptr<TSequenceDocs> docs = pending.get())
@@ -47,7 +47,7 @@ std::unique_ptr<TSequenceDocs> takeParsed(std::future<std::unique_ptr<TSequenceD
     } catch (const std::exception& e) {
         WriteLog(QStringLiteral("Error message: ") + QString::fromUtf8(e.what()));
     }
-    return std::make_unique<TSequenceDocs>(LoadSequenceDocs(info, validate));
+    return std::make_unique<TSequenceDocs>(LoadSequenceDocs(info, validate, dtds));
 }
 
 QString withSlash(const QString& path) {
@@ -149,17 +149,18 @@ void TDmParse::BuildInternalAppInfo() {
     // The next sequence is parsed on a worker while this one is read. Besides the overlap, this keeps
     // the short-lived documents in the worker's heap apart from the long-lived model, so freeing a
     // document leaves no holes between model objects.
+    TDtdCache dtds; // declared before the future: a parse still running when this returns ends first
     std::future<std::unique_ptr<TSequenceDocs>> pending;
     std::unique_ptr<TSequenceDocs> done; // documents already read, freed on the worker's side
     if (count > 0)
-        pending = parseAhead(BackboneInfoManager.GetBackboneInfoByIndex(0), validate, nullptr);
+        pending = parseAhead(BackboneInfoManager.GetBackboneInfoByIndex(0), validate, &dtds, nullptr);
     for (int i = 0; i < count; ++i) {
         if (ProcessPendingEvents)
             ProcessPendingEvents();
         TBackboneInfo* info = BackboneInfoManager.GetBackboneInfoByIndex(i);
-        std::unique_ptr<TSequenceDocs> docs = takeParsed(pending, *info, validate);
+        std::unique_ptr<TSequenceDocs> docs = takeParsed(pending, *info, validate, &dtds);
         if (i + 1 < count)
-            pending = parseAhead(BackboneInfoManager.GetBackboneInfoByIndex(i + 1), validate, std::move(done));
+            pending = parseAhead(BackboneInfoManager.GetBackboneInfoByIndex(i + 1), validate, &dtds, std::move(done));
         std::unique_ptr<TSubmissionInfo> q = readSequence(info, *docs);
         done = std::move(docs);
         last = q.get();
