@@ -302,16 +302,30 @@ TEST_F(VerifyFixture, LeafWithoutFileOrPath) {
     QFile::remove(gone->url);
     TLeafInfo* blank = leaf(seq, QStringLiteral("blank"), QStringLiteral("m2/blank.pdf"), "abc");
     blank->url = QStringLiteral(" ");
+    // The file's absence counts whatever the checksum type; the path may also run through a file.
+    TLeafInfo* goneOther = leaf(seq, QStringLiteral("gone-sha1"), QStringLiteral("m2/gone.sha"), "abc",
+                                QStringLiteral("x"), QStringLiteral("sha1"));
+    QFile::remove(goneOther->url);
+    TLeafInfo* throughFile = leaf(seq, QStringLiteral("through"), QStringLiteral("m2/through.pdf"), "abc");
+    throughFile->url = seq->BackboneInfo->BackboneUrl + QStringLiteral("/doc.pdf"); // index.xml/doc.pdf
+    const QString dangling = path(QStringLiteral("0000/m2/dangling.pdf"));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("0000/m2/nowhere.pdf")), dangling));
+    TLeafInfo* link = leaf(seq, QStringLiteral("link"), QStringLiteral("m2/link.pdf"), "abc");
+    link->url = dangling;
     TVerifyList list;
-    AddLeafToVerifyList(gone, list);
-    AddLeafToVerifyList(blank, list);
-    gone->ActualChecksum = blank->ActualChecksum = QStringLiteral("left over from an earlier run");
+    for (TLeafInfo* l : {gone, blank, goneOther, throughFile, link}) {
+        AddLeafToVerifyList(l, list);
+        l->ActualChecksum = QStringLiteral("left over from an earlier run");
+    }
     for (TLeafInfo* e : list.Items())
         VerifyChecksumEntry(list, e);
     EXPECT_EQ(gone->ChecksumVerifyStatus, cvsFileNotFound);
     EXPECT_EQ(blank->ChecksumVerifyStatus, cvsEmptyUrl);
-    EXPECT_TRUE(gone->ActualChecksum.isEmpty());
-    EXPECT_TRUE(blank->ActualChecksum.isEmpty());
+    EXPECT_EQ(goneOther->ChecksumVerifyStatus, cvsFileNotFound);
+    EXPECT_EQ(throughFile->ChecksumVerifyStatus, cvsFileNotFound);
+    EXPECT_EQ(link->ChecksumVerifyStatus, cvsFileNotFound);
+    for (const TLeafInfo* l : {gone, blank, goneOther, throughFile, link})
+        EXPECT_TRUE(l->ActualChecksum.isEmpty()) << qPrintable(l->ID);
 }
 
 TEST_F(VerifyFixture, ListOrderAndRepeats) {

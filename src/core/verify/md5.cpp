@@ -36,11 +36,18 @@ struct TFd {
 
 } // namespace
 
-QString ComputeFileMD5(const QString& fileName, QString* error) {
-    auto fail = [error](const QString& reason) {
+QString ComputeFileMD5(const QString& fileName, QString* error, int* errorNumber) {
+    int code = 0;
+    auto fail = [&](const QString& reason) {
         if (error)
             *error = reason;
+        if (errorNumber)
+            *errorNumber = code;
         return QString();
+    };
+    auto failErrno = [&] {
+        code = errno;
+        return fail(errnoText(code));
     };
     // Opened without blocking and checked on the open descriptor: a named pipe must not stall the
     // run, and a folder opens fine but would hash as an empty file. One open, one status call per
@@ -50,10 +57,10 @@ QString ComputeFileMD5(const QString& fileName, QString* error) {
         file.fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     while (file.fd < 0 && errno == EINTR);
     if (file.fd < 0)
-        return fail(errnoText(errno));
+        return failErrno();
     struct stat st {};
     if (::fstat(file.fd, &st) != 0)
-        return fail(errnoText(errno));
+        return failErrno();
     if (!S_ISREG(st.st_mode))
         return fail(S_ISDIR(st.st_mode) ? QStringLiteral("is a folder") : QStringLiteral("not a regular file"));
     if (st.st_size > off_t(kReadBufferSize))
@@ -66,7 +73,7 @@ QString ComputeFileMD5(const QString& fileName, QString* error) {
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return fail(errnoText(errno));
+            return failErrno();
         }
         if (n == 0)
             break;

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 
 Q_LOGGING_CATEGORY(lcVerify, "quellon.verify")
 
@@ -139,17 +140,23 @@ void VerifyChecksumEntry(const TVerifyList& list, TLeafInfo* entry) {
         entry->ActualChecksum.clear();
         return;
     }
-    if (!QFileInfo::exists(entry->url)) {
-        entry->ChecksumVerifyStatus = cvsFileNotFound;
-        entry->ActualChecksum.clear();
+    // Other checksum types are not computed: the entry keeps what it had, unless its file is gone.
+    if (entry->checksum_type.trimmed().toLower() != kMd5Type) {
+        if (!QFileInfo::exists(entry->url)) {
+            entry->ChecksumVerifyStatus = cvsFileNotFound;
+            entry->ActualChecksum.clear();
+        }
         return;
     }
-    // Other checksum types are not computed: the entry keeps what it had.
-    if (entry->checksum_type.trimmed().toLower() != kMd5Type)
-        return;
+    // Opening the file is the existence test: one look-up less per document of a large dossier.
     QString error;
-    entry->ActualChecksum = ComputeFileMD5(entry->url, &error);
+    int errorNumber = 0;
+    entry->ActualChecksum = ComputeFileMD5(entry->url, &error, &errorNumber);
     if (entry->ActualChecksum.isEmpty()) {
+        if (errorNumber == ENOENT || errorNumber == ENOTDIR) {
+            entry->ChecksumVerifyStatus = cvsFileNotFound;
+            return;
+        }
         // One unreadable file must not end the run: the other files still deserve an answer.
         WriteLog(QStringLiteral("Checksum verification: cannot read ") + entry->url + QStringLiteral(": ") + error);
         qCWarning(lcVerify) << "cannot read" << entry->url << error;
