@@ -10,6 +10,9 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
+#include <libxml/entities.h>
+#include <libxml/hash.h>
 
 namespace {
 
@@ -79,61 +82,136 @@ const char kNoDtd[] = "Validation failed: no DTD found !";
 
 } // namespace
 
+namespace {
+
+// Bytes of a file; null when it cannot be read.
+QByteArray fileBytes(const std::string& path) {
+    QFile f(QFile::decodeName(path.c_str()));
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QByteArray bytes = f.readAll();
+    if (bytes.isNull())
+        bytes = QByteArray(""); // an empty file is not a missing one
+    return bytes;
+}
+
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+void collectModule(void* payload, void* data, const xmlChar*) {
+    auto* ent = static_cast<xmlEntity*>(payload);
+    auto* uris = static_cast<std::vector<std::string>*>(data);
+    if (ent && ent->etype == XML_EXTERNAL_PARAMETER_ENTITY && ent->URI)
+        uris->push_back(reinterpret_cast<const char*>(ent->URI));
+}
+
+} // namespace
+
+// One DTD as read, with the bytes of its file and of every module file it declares, so that an
+// identical copy in another sequence folder is recognised without reading it again.
 struct TDtdCache::TEntry {
     xmlDoc* Owner = nullptr; // the document the DTD was read into; owns it
     xmlDtd* Dtd = nullptr;
+    QByteArray Main;
+    std::vector<std::pair<std::string, QByteArray>> Modules; // path relative to the DTD's folder (or absolute)
 };
 
 struct TDtdCache::TImpl {
     std::mutex Lock;
-    std::unordered_map<std::string, TEntry> Entries;
+    std::vector<TEntry> Entries;
+    std::unordered_map<std::string, size_t> ByPath; // DTD path -> entry, or npos when unreadable
 
-    // The DTD of a local file, read with network access off; nullptr when it cannot be read.
-    xmlDtd* Get(const std::string& path, const xmlChar* externalId, TErrorCollector& collector) {
-        auto it = Entries.find(path);
-        if (it != Entries.end())
-            return it->second.Dtd;
-        TEntry entry;
+    static std::string resolveModule(const std::string& module, const std::string& folder) {
+        return module.empty() || module[0] == '/' ? module : folder + module;
+    }
+
+    bool sameModules(const TEntry& e, const std::string& folder) const {
+        for (const auto& [module, bytes] : e.Modules) {
+            const QByteArray now = fileBytes(resolveModule(module, folder));
+            if (now.isNull() != bytes.isNull() || now != bytes)
+                return false;
+        }
+        return true;
+    }
+
+    // Reads the DTD at path with network access off; the entry is filled when it could be read.
+    static void read(const std::string& path, const xmlChar* externalId, TErrorCollector& collector, TEntry& entry) {
         std::unique_ptr<xmlParserCtxt, CtxtDeleter> ctxt(xmlNewParserCtxt());
-        if (ctxt) {
-            ctxt->_private = &collector;
-            ctxt->sax->serror = collectError;
-            // DTDLOAD makes the parser follow the external parameter entities (modules) of the DTD.
-            xmlCtxtUseOptions(ctxt.get(), qx::kSafeParseOptions | XML_PARSE_DTDLOAD);
-            xmlParserInputPtr input =
-                xmlLoadExternalEntity(path.c_str(), reinterpret_cast<const char*>(externalId), ctxt.get());
-            if (input) {
-                // The steps of a standalone DTD parse, on a context whose options keep the network off
-                // for the parameter entities the DTD pulls in as well.
-                if (xmlPushInput(ctxt.get(), input) < 0) {
-                    // xmlPushInput frees the input on failure.
-                } else {
-                    ctxt->inSubset = 2;
-                    ctxt->myDoc = xmlNewDoc(BAD_CAST "1.0");
-                    if (ctxt->myDoc) {
-                        ctxt->myDoc->properties = XML_DOC_INTERNAL;
-                        ctxt->myDoc->extSubset =
-                            xmlNewDtd(ctxt->myDoc, BAD_CAST "none", externalId, BAD_CAST path.c_str());
-                        xmlParseExternalSubset(ctxt.get(), externalId, BAD_CAST path.c_str());
-                        if (ctxt->wellFormed && ctxt->myDoc->extSubset) {
-                            entry.Owner = ctxt->myDoc;
-                            entry.Dtd = ctxt->myDoc->extSubset;
-                        } else {
-                            xmlFreeDoc(ctxt->myDoc);
-                        }
-                        ctxt->myDoc = nullptr;
-                    }
-                }
+        if (!ctxt)
+            return;
+        ctxt->_private = &collector;
+        ctxt->sax->serror = collectError;
+        // DTDLOAD makes the parser follow the external parameter entities (modules) of the DTD.
+        xmlCtxtUseOptions(ctxt.get(), qx::kSafeParseOptions | XML_PARSE_DTDLOAD);
+        xmlParserInputPtr input =
+            xmlLoadExternalEntity(path.c_str(), reinterpret_cast<const char*>(externalId), ctxt.get());
+        // The steps of a standalone DTD parse, on a context whose options keep the network off for
+        // the modules the DTD pulls in as well. xmlPushInput frees the input when it fails.
+        if (!input || xmlPushInput(ctxt.get(), input) < 0)
+            return;
+        ctxt->inSubset = 2;
+        ctxt->myDoc = xmlNewDoc(BAD_CAST "1.0");
+        if (!ctxt->myDoc)
+            return;
+        ctxt->myDoc->properties = XML_DOC_INTERNAL;
+        ctxt->myDoc->extSubset = xmlNewDtd(ctxt->myDoc, BAD_CAST "none", externalId, BAD_CAST path.c_str());
+        xmlParseExternalSubset(ctxt.get(), externalId, BAD_CAST path.c_str());
+        xmlDoc* owner = ctxt->myDoc;
+        ctxt->myDoc = nullptr;
+        if (!ctxt->wellFormed || !owner->extSubset) {
+            xmlFreeDoc(owner);
+            return;
+        }
+        entry.Owner = owner;
+        entry.Dtd = owner->extSubset;
+        std::vector<std::string> uris;
+        if (entry.Dtd->pentities)
+            xmlHashScan(static_cast<xmlHashTablePtr>(entry.Dtd->pentities), collectModule, &uris);
+        const std::string folder = folderOf(path);
+        for (std::string& uri : uris) {
+            if (uri.rfind("file://", 0) == 0)
+                uri.erase(0, 7);
+            const QByteArray bytes = fileBytes(uri);
+            if (uri.rfind(folder, 0) == 0)
+                uri.erase(0, folder.size());
+            entry.Modules.emplace_back(uri, bytes);
+        }
+    }
+
+    // The DTD of a local file; nullptr when it cannot be read.
+    xmlDtd* Get(const std::string& path, const xmlChar* externalId, TErrorCollector& collector) {
+        const auto known = ByPath.find(path);
+        if (known != ByPath.end())
+            return known->second == std::string::npos ? nullptr : Entries[known->second].Dtd;
+        const QByteArray main = fileBytes(path);
+        if (main.isNull()) {
+            ByPath.emplace(path, std::string::npos);
+            return nullptr;
+        }
+        const std::string folder = folderOf(path);
+        for (size_t i = 0; i < Entries.size(); ++i) {
+            if (Entries[i].Main == main && sameModules(Entries[i], folder)) {
+                ByPath.emplace(path, i);
+                return Entries[i].Dtd;
             }
         }
-        Entries.emplace(path, entry);
-        return entry.Dtd;
+        TEntry entry;
+        read(path, externalId, collector, entry);
+        if (!entry.Dtd) {
+            ByPath.emplace(path, std::string::npos);
+            return nullptr;
+        }
+        entry.Main = main;
+        Entries.push_back(std::move(entry));
+        ByPath.emplace(path, Entries.size() - 1);
+        return Entries.back().Dtd;
     }
 
     ~TImpl() {
-        for (auto& [path, entry] : Entries)
-            if (entry.Owner)
-                xmlFreeDoc(entry.Owner);
+        for (TEntry& entry : Entries)
+            xmlFreeDoc(entry.Owner);
     }
 };
 
@@ -157,7 +235,13 @@ bool TDtdCache::Validate(xmlDoc* doc, QStringList& errors, bool& handled) {
     if (path.rfind("file://", 0) == 0)
         path.erase(0, 7);
     // Only local files: a reference with a scheme is never fetched.
-    const bool local = !path.empty() && path.find("://") == std::string::npos && QFileInfo::exists(QFile::decodeName(path.c_str()));
+    bool local = !path.empty() && path.find("://") == std::string::npos;
+    if (local && !QFileInfo::exists(QFile::decodeName(path.c_str()))) {
+        qx::XmlCharPtr unescaped(reinterpret_cast<xmlChar*>(xmlURIUnescapeString(path.c_str(), 0, nullptr)));
+        if (unescaped)
+            path = reinterpret_cast<const char*>(unescaped.get());
+        local = QFileInfo::exists(QFile::decodeName(path.c_str()));
+    }
     if (local)
         path = QFile::encodeName(QFileInfo(QFile::decodeName(path.c_str())).absoluteFilePath()).toStdString();
 
