@@ -73,6 +73,17 @@ public:
     QStringList Log;
     QStringList Faults;
 
+    TRecorder() = default;
+    explicit TRecorder(TVirtualTree& tree) { Attach(tree); }
+    ~TRecorder() override {
+        if (m_tree)
+            m_tree->RemoveListener(this);
+    }
+    void Attach(TVirtualTree& tree) {
+        m_tree = &tree;
+        tree.AddListener(this);
+    }
+
     void ChildrenAboutToBeInserted(TVirtualNode* p, int first, int last) override {
         Log << QStringLiteral("insert? %1 %2-%3").arg(NameOf(p)).arg(first).arg(last);
         for (int i = first; i <= last; ++i) {
@@ -119,7 +130,13 @@ public:
     }
     void AboutToBeCleared() override { Log << QStringLiteral("clear?"); }
     void Cleared() override { Log << QStringLiteral("clear"); }
-    void TreeAboutToBeDestroyed() override { Log << QStringLiteral("destroy"); }
+    void TreeAboutToBeDestroyed() override {
+        Log << QStringLiteral("destroy");
+        m_tree = nullptr;
+    }
+
+private:
+    TVirtualTree* m_tree = nullptr;
 };
 
 // Small fixed tree:
@@ -327,8 +344,7 @@ TEST_F(VirtualTreeTest, LazyFillingReplacesThePlaceholderOnce) {
         TVirtualNode* y = Add(tree, n, "y");
         tree.AddLoadingPlaceholder(y); // grandchild placeholders survive
     });
-    TRecorder rec;
-    tree.AddListener(&rec);
+    TRecorder rec(tree);
 
     tree.SetExpanded(lazy, true);
     EXPECT_EQ(fills, 1);
@@ -408,8 +424,7 @@ TEST_F(VirtualTreeTest, FullExpandSkipsNodesTheFilterRejects) {
 }
 
 TEST_F(VirtualTreeTest, ImmediateChangesAreAnnouncedOneByOne) {
-    TRecorder rec;
-    tree.AddListener(&rec);
+    TRecorder rec(tree);
     TVirtualNode* a3 = Add(tree, a, "a3");
     tree.SetVisible(a1, false);
     tree.SetVisible(a1, false); // unchanged: silent
@@ -427,8 +442,7 @@ TEST_F(VirtualTreeTest, ImmediateChangesAreAnnouncedOneByOne) {
 }
 
 TEST_F(VirtualTreeTest, BatchAnnouncesNewChildrenAsRunsAtTheEnd) {
-    TRecorder rec;
-    tree.AddListener(&rec);
+    TRecorder rec(tree);
     tree.BeginUpdate();
     Add(tree, a, "a0", 0);
     TVirtualNode* a3 = Add(tree, a, "a3");
@@ -450,8 +464,7 @@ TEST_F(VirtualTreeTest, BatchAnnouncesNewChildrenAsRunsAtTheEnd) {
 }
 
 TEST_F(VirtualTreeTest, BatchSurvivesDeletionAndMovesOfPendingNodes) {
-    TRecorder rec;
-    tree.AddListener(&rec);
+    TRecorder rec(tree);
     tree.BeginUpdate();
     TVirtualNode* x = Add(tree, a2, "x");
     tree.DeleteNode(a2); // pending parent goes; its removal is told at once
@@ -487,8 +500,7 @@ TEST_F(VirtualTreeTest, MovesReportPositionsAndCrossAnnouncementBoundaries) {
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.name);
         TSmallTree t;
-        TRecorder rec;
-        t.tree.AddListener(&rec);
+        TRecorder rec(t.tree);
         TVirtualNode* target = tc.target == "root" ? t.tree.RootNode() : Find(t.tree, tc.target);
         EXPECT_TRUE(t.tree.MoveTo(Find(t.tree, tc.node), target, tc.position));
         EXPECT_EQ(Names(target->Children()), tc.children);
@@ -504,8 +516,7 @@ TEST_F(VirtualTreeTest, MovesReportPositionsAndCrossAnnouncementBoundaries) {
 
     // Moving below a node listeners do not know yet reads as a removal; the subtree comes back
     // when that node is announced.
-    TRecorder rec;
-    tree.AddListener(&rec);
+    TRecorder rec(tree);
     tree.BeginUpdate();
     TVirtualNode* fresh = Add(tree, c, "fresh");
     tree.MoveTo(a2, fresh);
@@ -519,8 +530,7 @@ TEST_F(VirtualTreeTest, MovesReportPositionsAndCrossAnnouncementBoundaries) {
 TEST_F(VirtualTreeTest, SortIsStableAndAnnouncedOnlyWhenTheOrderChanges) {
     for (const char* name : {"k3", "k1", "k2a", "k2b", "k0"})
         Add(tree, c, name);
-    TRecorder rec;
-    tree.AddListener(&rec);
+    TRecorder rec(tree);
     // Sort by the digit only: k2a and k2b compare equal and keep their order.
     const auto byDigit = [](const TVirtualNode* x, const TVirtualNode* y) {
         return NameOf(x).mid(1, 1).toInt() - NameOf(y).mid(1, 1).toInt();
@@ -583,7 +593,7 @@ TEST_F(VirtualTreeTest, ClearDestroyAndRefusalsDuringNotifications) {
     QStringList freed;
     {
         TVirtualTree local;
-        local.AddListener(&rec);
+        rec.Attach(local);
         Add(local, nullptr, "p");
         local.SetOnFreeNode([&](TVirtualNode* n) { freed << NameOf(n); });
         local.Clear();
@@ -602,7 +612,7 @@ TEST(VirtualTreeRandom, CountersStayConsistentUnderMixedOperations) {
     TRecorder rec;
     std::vector<TVirtualNode*> nodes;
     TVirtualTree tree;
-    tree.AddListener(&rec);
+    rec.Attach(tree);
     QRandomGenerator rng(20240611);
     tree.SetOnFreeNode([&](TVirtualNode* n) { std::erase(nodes, n); });
     int serial = 0;
