@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -24,7 +26,32 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
+struct TFigures {
+    std::vector<double> Wall, Cpu;
+    void add(std::pair<double, double> f) {
+        Wall.push_back(f.first);
+        Cpu.push_back(f.second);
+    }
+};
+
 double ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// Processor time of this thread: steadier than wall time on a shared machine.
+double cpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+struct TStopwatch {
+    QElapsedTimer Wall;
+    double Cpu = 0;
+    void start() {
+        Wall.restart();
+        Cpu = cpuMs();
+    }
+    std::pair<double, double> stop() const { return {ms(Wall), cpuMs() - Cpu}; }
+};
 
 } // namespace
 
@@ -62,27 +89,31 @@ int main(int argc, char* argv[]) {
                 dm.ApplicationInfo->GetSubmissionCount(), leaves.size(), qPrintable(dm.ApplicationInfo->Region),
                 openMs);
 
-    std::vector<double> build, index, status;
+    TFigures build, index, status, total;
     int counts[256] = {};
+    TStopwatch watch, all;
     for (int r = 0; r < repeat; ++r) {
-        timer.restart();
+        watch.start();
         TCurrentViewDocuments view = dm.BuildCurrentViewDocuments();
-        build.push_back(ms(timer));
+        build.add(watch.stop());
 
-        timer.restart();
+        all.start();
+        watch.start();
         TLifecycleIndex lifecycle(*dm.ApplicationInfo, dm.BackboneInfoManager.BackboneType == btApplication);
-        index.push_back(ms(timer));
+        index.add(watch.stop());
 
-        timer.restart();
+        watch.start();
         std::fill(std::begin(counts), std::end(counts), 0);
         for (TLeafInfo* leaf : leaves)
             ++counts[leaf->Status = lifecycle.GetLeafLifecycleStatus(leaf)];
-        status.push_back(ms(timer));
+        status.add(watch.stop());
+        total.add(all.stop());
     }
-    std::printf("current-view documents: %8.1f ms (median of %d)\n", median(build), repeat);
-    std::printf("lifecycle index:        %8.1f ms\n", median(index));
-    std::printf("status of every leaf:   %8.1f ms\n", median(status));
-    std::printf("index + statuses:       %8.1f ms\n", median(index) + median(status));
+    std::printf("median of %d runs, wall / processor time in ms\n", repeat);
+    std::printf("current-view documents: %8.1f / %8.1f\n", median(build.Wall), median(build.Cpu));
+    std::printf("lifecycle index:        %8.1f / %8.1f\n", median(index.Wall), median(index.Cpu));
+    std::printf("status of every leaf:   %8.1f / %8.1f\n", median(status.Wall), median(status.Cpu));
+    std::printf("index + statuses:       %8.1f / %8.1f\n", median(total.Wall), median(total.Cpu));
     std::printf("statuses:");
     for (int s = 0; s < 256; ++s)
         if (counts[s])

@@ -57,9 +57,11 @@ std::string childNames(const xmlNode* n) {
     return out;
 }
 
-// A document as if loaded from url.
-qx::DocPtr docAt(const char* url, const char* xml) {
-    qx::DocPtr d(xmlReadMemory(xml, int(std::strlen(xml)), url, nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS));
+// A document as if loaded from url. Without a string dictionary merged nodes move between
+// documents; with one they are copied.
+qx::DocPtr docAt(const char* url, const char* xml, bool dictionary = false) {
+    const int options = XML_PARSE_NONET | XML_PARSE_NOBLANKS | (dictionary ? 0 : XML_PARSE_NODICT);
+    qx::DocPtr d(xmlReadMemory(xml, int(std::strlen(xml)), url, nullptr, options));
     EXPECT_TRUE(d) << url;
     return d;
 }
@@ -181,23 +183,36 @@ TEST_F(Merge, InsertPositionFollowsTheNodeTitleOrder) {
 }
 
 TEST_F(Merge, CanadianModule1IsMergedSectionBySection) {
-    const char* older = "<hcsc:ectd xmlns:hcsc='h'><m1-administrative-information-and-prescribing-information>"
-                        "<m1-0-correspondence><leaf ID='c0'/></m1-0-correspondence>"
+    const char* older = "<hcsc:ectd xmlns:hcsc='h' xmlns:xlink='l'><m1-administrative-information-and-prescribing-information>"
+                        "<m1-0-correspondence><leaf ID='c0' xlink:href='c0.pdf'/></m1-0-correspondence>"
                         "</m1-administrative-information-and-prescribing-information></hcsc:ectd>";
-    const char* newer = "<hcsc:ectd xmlns:hcsc='h'><m1-administrative-and-product-information>"
-                        "<m1-2-administrative-information><leaf ID='c1'/></m1-2-administrative-information>"
-                        "<m1-0-correspondence><leaf ID='c2'/></m1-0-correspondence>"
+    const char* newer = "<hcsc:ectd xmlns:hcsc='h' xmlns:xlink='l'><m1-administrative-and-product-information>"
+                        "<m1-2-administrative-information><leaf ID='c1' xlink:href='c1.pdf'/></m1-2-administrative-information>"
+                        "<m1-0-correspondence><leaf ID='c2' xlink:href='c2.pdf'/></m1-0-correspondence>"
                         "</m1-administrative-and-product-information></hcsc:ectd>";
-    // Documents first: a merger keeps nodes it took out of them until it goes.
-    qx::DocPtr acc = docAt("/app/0000/m1/ca/ca-regional.xml", older);
-    qx::DocPtr next = docAt("/app/0001/m1/ca/ca-regional.xml", newer);
-    TLifecycleMerger m = merger("ca");
-    xmlDoc* result = m.MergeRegionalDocument(acc.get(), next.get());
-    ASSERT_EQ(result, acc.get());
-    xmlNode* m1 = qx::root(acc.get())->children;
-    EXPECT_EQ(childNames(qx::root(acc.get())), "m1-administrative-information-and-prescribing-information");
-    EXPECT_EQ(childNames(m1), "m1-0-correspondence m1-2-administrative-information");
-    EXPECT_EQ(leafTree(child(m1, "m1-0-correspondence")), "c2 c0");
+    for (const bool dictionary : {false, true}) {
+        SCOPED_TRACE(dictionary ? "copied" : "moved");
+        // Documents first: a merger keeps nodes it took out of them until it goes.
+        qx::DocPtr acc = docAt("/app/0000/m1/ca/ca-regional.xml", older, dictionary);
+        {
+            qx::DocPtr next = docAt("/app/0001/m1/ca/ca-regional.xml", newer, dictionary);
+            TLifecycleMerger m = merger("ca");
+            xmlDoc* result = m.MergeRegionalDocument(acc.get(), next.get());
+            ASSERT_EQ(result, acc.get());
+        }
+        // The newer document is gone: what came from it lives on in the accumulated one, with its
+        // container file and its link namespace.
+        xmlNode* m1 = qx::root(acc.get())->children;
+        EXPECT_EQ(childNames(qx::root(acc.get())), "m1-administrative-information-and-prescribing-information");
+        EXPECT_EQ(childNames(m1), "m1-0-correspondence m1-2-administrative-information");
+        EXPECT_EQ(leafTree(child(m1, "m1-0-correspondence")), "c2 c0");
+        xmlNode* c2 = child(child(m1, "m1-0-correspondence"), "leaf");
+        EXPECT_EQ(qx::attr(c2, "container_file"), QStringLiteral("/app/0001/m1/ca/ca-regional.xml"));
+        EXPECT_EQ(qx::attr(c2, "xlink:href"), QStringLiteral("c2.pdf"));
+        xmlAttr* href = xmlHasNsProp(c2, BAD_CAST "href", BAD_CAST "l");
+        ASSERT_NE(href, nullptr);
+        EXPECT_EQ(href->ns, xmlSearchNs(acc.get(), qx::root(acc.get()), BAD_CAST "xlink"));
+    }
 
     // Under another file name the newest Module 1 element replaces the older one.
     qx::DocPtr acc2 = docAt("/app/0000/m1/ca/regional.xml", older);

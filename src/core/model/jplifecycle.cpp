@@ -162,11 +162,12 @@ xmlDoc* TLifecycleMerger::MergeJPRegionalDocument(xmlDoc* accumulated, xmlDoc* n
         xmlNode* target = firstChildNamed(firstChildNamed(accRoot, "document"), "content-block");
         xmlNode* source = firstChildNamed(firstChildNamed(newRoot, "document"), "content-block");
         if (target && source) {
-            for (xmlNode* c = source->children; c; c = c->next) {
+            for (xmlNode* c = source->children, *next = nullptr; c; c = next) {
+                next = c->next;
                 if (c->type != XML_ELEMENT_NODE)
                     continue;
-                if (xmlNode* copy = cloneFor(target, c))
-                    xmlAddChild(target, copy);
+                if (xmlNode* taken = takeFor(target, c))
+                    xmlAddChild(target, taken);
             }
             foldContentBlocks(target);
             keepFirstBlockTitle(target);

@@ -160,9 +160,74 @@ void insertAsFirstChild(xmlNode* parent, xmlNode* node) {
         xmlAddChild(parent, node);
 }
 
-xmlNode* cloneFor(xmlNode* parent, xmlNode* node) {
+namespace {
+
+// Points the namespace references of a subtree that now belongs to parent's document at parent's
+// declarations of the same prefix and URI; a namespace parent does not know is declared on the
+// subtree itself. Declarations made inside the subtree move with it and stay as they are.
+void adoptNamespaces(xmlNode* moved, xmlNode* parent) {
+    std::vector<xmlNs*> own;
+    std::vector<std::pair<xmlNs*, xmlNs*>> mapped;
+    std::vector<xmlNode*> stack{moved};
+    while (!stack.empty()) {
+        xmlNode* n = stack.back();
+        stack.pop_back();
+        if (n->type != XML_ELEMENT_NODE)
+            continue;
+        for (xmlNs* d = n->nsDef; d; d = d->next)
+            own.push_back(d);
+        for (xmlNode* c = n->children; c; c = c->next)
+            stack.push_back(c);
+    }
+    const auto remap = [&](xmlNs* ns) -> xmlNs* {
+        if (!ns || std::find(own.begin(), own.end(), ns) != own.end())
+            return ns;
+        for (const auto& [from, to] : mapped)
+            if (from == ns)
+                return to;
+        xmlNs* target = xmlSearchNs(parent->doc, parent, ns->prefix);
+        if (!target || !xmlStrEqual(target->href, ns->href)) {
+            target = xmlNewNs(moved, ns->href, ns->prefix);
+            if (!target) {
+                // The prefix is declared on the subtree's root already, for another URI.
+                target = xmlNewNs(moved, ns->href, nullptr);
+            }
+        }
+        mapped.emplace_back(ns, target);
+        return target;
+    };
+    stack.push_back(moved);
+    while (!stack.empty()) {
+        xmlNode* n = stack.back();
+        stack.pop_back();
+        if (n->type != XML_ELEMENT_NODE)
+            continue;
+        n->ns = remap(n->ns);
+        for (xmlAttr* a = n->properties; a; a = a->next)
+            a->ns = remap(a->ns);
+        for (xmlNode* c = n->children; c; c = c->next)
+            stack.push_back(c);
+    }
+}
+
+} // namespace
+
+xmlNode* takeFor(xmlNode* parent, xmlNode* node) {
+    xmlDoc* from = node->doc;
+    xmlDoc* to = parent->doc;
+    if (from == to) {
+        xmlUnlinkNode(node);
+        return node;
+    }
+    if (from && to && from->dict == to->dict) {
+        // Strings are owned by no dictionary or by the shared one: the node can simply move.
+        xmlUnlinkNode(node);
+        xmlSetTreeDoc(node, to);
+        adoptNamespaces(node, parent);
+        return node;
+    }
     xmlNode* copy = nullptr;
-    if (xmlDOMWrapCloneNode(nullptr, node->doc, node, &copy, parent->doc, parent, 1, 0) != 0) {
+    if (xmlDOMWrapCloneNode(nullptr, from, node, &copy, to, parent, 1, 0) != 0) {
         if (copy)
             xmlFreeNode(copy);
         return nullptr;
@@ -523,41 +588,51 @@ void TLifecycleMerger::MergeElement(xmlNode* parent, xmlNode* element) {
     if (!parent || !element || element->type != XML_ELEMENT_NODE)
         return;
     if (xmlNode* match = FindMatchingSection(parent, element)) {
-        for (xmlNode* c = element->children; c; c = c->next)
+        // Merging may take c out of its document, so the next sibling is read first.
+        for (xmlNode* c = element->children, *next = nullptr; c; c = next) {
+            next = c->next;
             if (c->type == XML_ELEMENT_NODE)
                 MergeElement(match, c);
+        }
         return;
     }
     const bool leaf = isNamed(element, "leaf");
     if (isNamed(element, "study-leaf"))
         return;
-    const QString name = qx::name(element);
-    if (m_jp && !leaf && !goesFirst(name) && !isNamed(element, "doc-content"))
-        return;
+    QString name;
+    bool first = false;
+    if (!leaf) {
+        name = qx::name(element);
+        first = goesFirst(name);
+        if (m_jp && !first && !isNamed(element, "doc-content"))
+            return;
+    }
+    // The file the element was read from, while it still belongs to that document.
+    const bool needsFile = !leaf || !plainAttr(element, "container_file");
+    const QString fileName = needsFile ? docFileName(element) : QString();
 
-    xmlNode* copy = cloneFor(parent, element);
-    if (!copy)
+    xmlNode* taken = takeFor(parent, element);
+    if (!taken)
         return;
-    const QString fileName = docFileName(element);
     if (leaf) {
-        if (!plainAttr(copy, "container_file"))
-            setPlainAttr(copy, "container_file", fileName);
+        if (needsFile)
+            setPlainAttr(taken, "container_file", fileName);
     } else {
-        stamp(copy, fileName);
+        stamp(taken, fileName);
     }
 
-    if (goesFirst(name))
-        insertFirst(parent, copy);
+    if (first)
+        insertFirst(parent, taken);
     else if (m_jp && leaf)
-        placeJapaneseLeaf(parent, copy);
+        placeJapaneseLeaf(parent, taken);
     else if (m_jp)
-        placeJapaneseDocument(parent, copy);
+        placeJapaneseDocument(parent, taken);
     else if (leaf)
-        insertFirst(parent, copy);
-    else if (xmlNode* before = findInsertBefore(parent, element))
-        insertBefore(parent, copy, before);
+        insertFirst(parent, taken);
+    else if (xmlNode* before = findInsertBefore(parent, taken))
+        insertBefore(parent, taken, before);
     else
-        append(parent, copy);
+        append(parent, taken);
 }
 
 // ---- Whole documents ----
@@ -570,9 +645,11 @@ xmlDoc* TLifecycleMerger::MergeIndexDocument(xmlDoc* accumulated, xmlDoc* newer)
     if (m_stampedRoots.insert(accRoot).second)
         stamp(accRoot, docFileName(accRoot));
     stamp(newRoot, docFileName(newRoot));
-    for (xmlNode* c = newRoot->last; c; c = c->prev)
+    for (xmlNode* c = newRoot->last, *prev = nullptr; c; c = prev) {
+        prev = c->prev;
         if (c->type == XML_ELEMENT_NODE)
             MergeElement(accRoot, c);
+    }
     return accumulated;
 }
 
@@ -614,9 +691,11 @@ xmlDoc* TLifecycleMerger::MergeRegionalDocument(xmlDoc* accumulated, xmlDoc* new
         forget(newRoot);
     }
     if (accHas && newHas) {
-        for (xmlNode* c = newRoot->children; c; c = c->next)
+        for (xmlNode* c = newRoot->children, *next = nullptr; c; c = next) {
+            next = c->next;
             if (c->type == XML_ELEMENT_NODE)
                 MergeElement(accRoot, c);
+        }
     }
     if (qx::firstElementChild(accRoot))
         return accumulated;
@@ -626,313 +705,11 @@ xmlDoc* TLifecycleMerger::MergeRegionalDocument(xmlDoc* accumulated, xmlDoc* new
 // ---------------------------------------------------------------------------------------------
 // Restructuring
 
-namespace {
-
-// What the chain rules read from a leaf element, read once.
-struct TLeafFacts {
-    QString ContainerFile;
-    bool HasContainerFile = false;
-    QString ID;
-    bool HasID = false;
-    TLeafOperation Op = TLeafOperation::None;
-    TModifiedReference Ref;
-    bool HasRef = false;
-};
-
-TLeafFacts readFacts(const xmlNode* n) {
-    TLeafFacts f;
-    if (const xmlAttr* a = plainAttr(n, "container_file")) {
-        f.HasContainerFile = true;
-        f.ContainerFile = attrText(a);
-    }
-    if (const xmlAttr* a = plainAttr(n, "ID")) {
-        f.HasID = true;
-        f.ID = attrText(a);
-    }
-    f.Op = ParseLeafOperation(attrText(plainAttr(n, "operation")));
-    const QString ref = ElementModifiedReference(n);
-    f.HasRef = !ref.isEmpty();
-    if (f.HasRef)
-        f.Ref = SplitModifiedReference(ref);
-    return f;
-}
-
-// A leaf lies in the file a reference names when its container file holds the reference's path.
-bool liesIn(const TLeafFacts& f, const QString& path) {
-    return f.HasContainerFile && !path.isEmpty() && f.ContainerFile.contains(path);
-}
-
-// One member of a version chain (TXMLModifiedNode).
-struct TMember {
-    xmlNode* Node = nullptr;
-    const TLeafFacts* Facts = nullptr;
-    QString SeqNum;
-    int Level = 0;
-    int Parent = -1;
-    int Chain = -1;
-    int PosInChain = 0;
-};
-
-// Collecting, linking and re-inserting the version chains of one section.
-class TChainBuilder {
-public:
-    TChainBuilder(xmlNode* section, bool jp) : m_section(section), m_jp(jp) {}
-
-    void run() {
-        std::vector<xmlNode*> kids;
-        for (xmlNode* c = m_section->children; c; c = c->next)
-            if (c->type == XML_ELEMENT_NODE)
-                kids.push_back(c);
-        for (xmlNode* k : kids) {
-            const TLeafFacts& f = facts(k);
-            if (f.HasID)
-                m_childrenById[f.ID].push_back(k);
-        }
-        // Every chain step removes leaves from the section and nothing ever gains a reference, so one
-        // pass in document order meets the leaves in the order a scan restarted after each chain would.
-        for (xmlNode* k : kids) {
-            if (k->parent != m_section || !facts(k).HasRef)
-                continue;
-            collect(k);
-        }
-        for (size_t c = 0; c < m_chains.size(); ++c) {
-            link(c);
-            sortChain(c);
-            reinsert(c);
-        }
-    }
-
-private:
-    xmlNode* m_section;
-    bool m_jp;
-    std::unordered_map<const xmlNode*, TLeafFacts> m_facts;
-    QHash<QString, std::vector<xmlNode*>> m_childrenById;
-    std::vector<TMember> m_members;
-    std::vector<std::vector<int>> m_chains;
-    // Members that carry a container file and an ID, by ID, in chain order then member order.
-    QHash<QString, std::vector<int>> m_membersById;
-
-    const TLeafFacts& facts(const xmlNode* n) {
-        auto it = m_facts.find(n);
-        if (it == m_facts.end())
-            it = m_facts.emplace(n, readFacts(n)).first;
-        return it->second;
-    }
-
-    bool before(int a, int b) const {
-        const TMember& x = m_members[size_t(a)];
-        const TMember& y = m_members[size_t(b)];
-        return x.Chain != y.Chain ? x.Chain < y.Chain : x.PosInChain < y.PosInChain;
-    }
-
-    void addMember(size_t chain, xmlNode* node, const QString& seqNum) {
-        TMember m;
-        m.Node = node;
-        m.Facts = &facts(node);
-        m.SeqNum = seqNum;
-        m.Chain = int(chain);
-        m.PosInChain = int(m_chains[chain].size());
-        const int index = int(m_members.size());
-        m_members.push_back(m);
-        m_chains[chain].push_back(index);
-        if (m.Facts->HasContainerFile && m.Facts->HasID) {
-            std::vector<int>& list = m_membersById[m.Facts->ID];
-            list.insert(std::upper_bound(list.begin(), list.end(), index,
-                                         [this](int a, int b) { return before(a, b); }),
-                        index);
-        }
-    }
-
-    QString seqNumOf(const TLeafFacts& f, const QString& fallback) const {
-        return f.HasContainerFile ? f.ContainerFile : fallback;
-    }
-
-    void take(xmlNode* node) {
-        if (node->parent == m_section)
-            xmlUnlinkNode(node);
-    }
-
-    xmlNode* findTarget(const TModifiedReference& ref) {
-        auto it = m_childrenById.constFind(ref.TargetID);
-        if (it == m_childrenById.constEnd())
-            return nullptr;
-        for (xmlNode* x : it.value())
-            if (x->parent == m_section && liesIn(facts(x), ref.Path))
-                return x;
-        return nullptr;
-    }
-
-    // CollectLifecycleChain, with the hand-over to the target's own reference done as a loop.
-    void collect(xmlNode* n) {
-        while (n) {
-            const TLeafFacts& fn = facts(n);
-            const TModifiedReference ref = fn.Ref;
-            int byTarget = -1; // a member that is the target of n
-            if (auto it = m_membersById.constFind(ref.TargetID); it != m_membersById.constEnd()) {
-                for (int i : it.value()) {
-                    if (liesIn(*m_members[size_t(i)].Facts, ref.Path)) {
-                        byTarget = i;
-                        break;
-                    }
-                }
-            }
-            int bySelf = -1; // a member that is n itself
-            if (fn.HasContainerFile && fn.HasID) {
-                if (auto it = m_membersById.constFind(fn.ID); it != m_membersById.constEnd()) {
-                    for (int i : it.value()) {
-                        if (m_members[size_t(i)].Facts->ContainerFile == fn.ContainerFile) {
-                            bySelf = i;
-                            break;
-                        }
-                    }
-                }
-            }
-            if (byTarget >= 0 && (bySelf < 0 || !before(bySelf, byTarget))) {
-                m_members[size_t(byTarget)].SeqNum = ref.Path;
-                addMember(size_t(m_members[size_t(byTarget)].Chain), n,
-                          seqNumOf(fn, QStringLiteral("9999")));
-                take(n);
-                return;
-            }
-            size_t chain;
-            if (bySelf >= 0) {
-                chain = size_t(m_members[size_t(bySelf)].Chain);
-            } else {
-                chain = m_chains.size();
-                m_chains.emplace_back();
-                addMember(chain, n, seqNumOf(fn, QStringLiteral("9999")));
-                take(n);
-            }
-            xmlNode* target = findTarget(ref);
-            if (!target)
-                return;
-            const TLeafFacts& ft = facts(target);
-            addMember(chain, target, seqNumOf(ft, ref.Path));
-            take(target);
-            n = ft.HasRef ? target : nullptr;
-        }
-    }
-
-    // The member, from the last backwards, that a reference names.
-    int findInChain(size_t chain, const TModifiedReference& ref, const QHash<QString, std::vector<int>>& ids) const {
-        auto it = ids.constFind(ref.TargetID);
-        if (it == ids.constEnd())
-            return -1;
-        const std::vector<int>& list = it.value();
-        for (auto r = list.rbegin(); r != list.rend(); ++r)
-            if (liesIn(*m_members[size_t(m_chains[chain][size_t(*r)])].Facts, ref.Path))
-                return m_chains[chain][size_t(*r)];
-        return -1;
-    }
-
-    void setParent(int member, int parent, std::vector<std::vector<int>>& kids) {
-        TMember& m = m_members[size_t(member)];
-        if (m.Parent >= 0) {
-            std::vector<int>& old = kids[size_t(m.Parent)];
-            old.erase(std::remove(old.begin(), old.end(), member), old.end());
-        }
-        m.Parent = parent;
-        kids[size_t(parent)].push_back(member);
-    }
-
-    void levelChildren(int member, const std::vector<std::vector<int>>& kids) {
-        for (int k : kids[size_t(member)])
-            m_members[size_t(k)].Level = m_members[size_t(member)].Level;
-    }
-
-    // LinkLifecycleChain.
-    void link(size_t chain) {
-        const std::vector<int>& list = m_chains[chain];
-        QHash<QString, std::vector<int>> ids; // positions in the chain, by ID
-        for (size_t p = 0; p < list.size(); ++p) {
-            const TLeafFacts& f = *m_members[size_t(list[p])].Facts;
-            if (f.HasID)
-                ids[f.ID].push_back(int(p));
-        }
-        std::vector<std::vector<int>> kids(m_members.size());
-        for (auto it = list.rbegin(); it != list.rend(); ++it) {
-            const int q = *it;
-            const TLeafFacts& fq = *m_members[size_t(q)].Facts;
-            if (fq.Op == TLeafOperation::Delete || fq.Op == TLeafOperation::Append) {
-                const int g = findInChain(chain, fq.Ref, ids);
-                if (g < 0)
-                    continue;
-                setParent(q, g, kids);
-                m_members[size_t(q)].Level = m_members[size_t(g)].Level + 1;
-                levelChildren(q, kids);
-            } else if (fq.Op == TLeafOperation::Replace) {
-                const int b = findInChain(chain, fq.Ref, ids);
-                if (b < 0)
-                    continue;
-                TMember& mb = m_members[size_t(b)];
-                if (m_jp || mb.Parent < 0) {
-                    setParent(b, q, kids);
-                    mb.Level = m_members[size_t(q)].Level + 1;
-                    levelChildren(b, kids);
-                } else {
-                    TMember& t = m_members[size_t(mb.Parent)];
-                    // Of two replacers the one from the later-sorting file keeps the replaced leaf.
-                    if (fq.ContainerFile.compare(t.Facts->ContainerFile, Qt::CaseInsensitive) > 0) {
-                        t.Level = mb.Level;
-                        setParent(b, q, kids);
-                        levelChildren(b, kids);
-                    }
-                }
-            }
-        }
-    }
-
-    void sortChain(size_t chain) {
-        std::vector<int>& list = m_chains[chain];
-        std::vector<QString> levelText(m_members.size());
-        for (int i : list)
-            levelText[size_t(i)] = QString::number(m_members[size_t(i)].Level);
-        // Levels compare as text, so level 10 sorts before level 2.
-        std::stable_sort(list.begin(), list.end(), [&](int a, int b) {
-            const int c = levelText[size_t(a)].compare(levelText[size_t(b)], Qt::CaseInsensitive);
-            if (c != 0)
-                return c < 0;
-            return m_members[size_t(a)].SeqNum.compare(m_members[size_t(b)].SeqNum, Qt::CaseInsensitive) < 0;
-        });
-    }
-
-    static bool isAncestorOrSelf(const xmlNode* node, const xmlNode* of) {
-        for (const xmlNode* p = of; p; p = p->parent)
-            if (p == node)
-                return true;
-        return false;
-    }
-
-    void reinsert(size_t chain) {
-        const std::vector<int>& list = m_chains[chain];
-        if (list.empty())
-            return;
-        const auto place = [this](xmlNode* node, xmlNode* under) {
-            // A leaf listed twice can stand above its own anchor; it then stays in the section.
-            if (isAncestorOrSelf(node, under))
-                under = m_section;
-            if (isAncestorOrSelf(node, m_section))
-                return;
-            xmlUnlinkNode(node);
-            xmlAddChild(under, node);
-        };
-        place(m_members[size_t(list[0])].Node, m_section);
-        size_t anchor = 0;
-        for (size_t i = 1; i < list.size(); ++i) {
-            if (m_members[size_t(list[i])].Level - m_members[size_t(list[anchor])].Level > 1)
-                anchor = i - 1;
-            place(m_members[size_t(list[i])].Node, m_members[size_t(list[anchor])].Node);
-        }
-    }
-};
-
-} // namespace
-
 void TLifecycleMerger::restructureSection(xmlNode* section) {
     for (xmlNode* c = section->children; c; c = c->next)
         if (c->type == XML_ELEMENT_NODE && !isNamed(c, "leaf") && c->children)
             restructureSection(c);
-    TChainBuilder(section, m_jp).run();
+    RestructureSectionChains(section, m_jp);
 }
 
 void TLifecycleMerger::RestructureMergedXML(xmlNode* root) {

@@ -67,6 +67,8 @@ public:
     const QString& Region() const { return m_region; }
     bool IsJapanese() const { return m_jp; }
 
+    // The merges below take what they need out of the newer document: it is spent afterwards.
+
     // Merges the root of newer into accumulated and returns accumulated (it keeps its file name).
     xmlDoc* MergeIndexDocument(xmlDoc* accumulated, xmlDoc* newer);
     // Regional backbones of every region but "jp". Returns the document that holds the result:
@@ -75,7 +77,8 @@ public:
     // Japanese regional backbones: Module 1 blocks of both documents are joined block by block.
     xmlDoc* MergeJPRegionalDocument(xmlDoc* accumulated, xmlDoc* newer);
 
-    // Merges element (of another document) into parent: into a matching child, else as a copy.
+    // Merges element (of another document) into parent: into a matching child, else it (or a copy
+    // when the documents keep their strings in different dictionaries) is placed below parent.
     void MergeElement(xmlNode* parent, xmlNode* element);
     // The child of parent that element merges into, or nullptr. May remove an older Module 1 element.
     xmlNode* FindMatchingSection(xmlNode* parent, xmlNode* element);

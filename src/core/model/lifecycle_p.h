@@ -23,9 +23,14 @@ void setPlainAttr(xmlNode* n, const char* name, const QString& value);
 QString firstChildText(const xmlNode* n, const char* childName);
 bool hasChildNodes(const xmlNode* n);
 void insertAsFirstChild(xmlNode* parent, xmlNode* node);
-// A deep copy of node for parent's document whose namespaces resolve against parent's declarations,
-// so the copy declares none of its own and can later move freely inside that document.
-xmlNode* cloneFor(xmlNode* parent, xmlNode* node);
+// node, taken out of its place, ready to be placed below parent: the node itself when both
+// documents share their string dictionary (or have none), else a deep copy. Its namespaces resolve
+// against parent's declarations, so it declares none of its own and can move freely afterwards.
+xmlNode* takeFor(xmlNode* parent, xmlNode* node);
+// Collects the version chains among the children of one section, links them and puts each back
+// nested under its newest member (the section's own sub-sections are not entered).
+void RestructureSectionChains(xmlNode* section, bool japanese);
+
 // Text of a Japanese "property" child whose lower-cased "name" is name: the first such child, or
 // the last one when lastOne is set; empty when there is none.
 QString jpPropertyText(const xmlNode* docContent, const char* name, bool lastOne);

@@ -38,8 +38,9 @@ std::vector<TSubmissionInfo*> sequencesNewestFirst(const TApplicationInfo& app) 
 }
 
 qx::DocPtr loadForMerge(const QString& fileName) {
-    // Blank text between elements carries nothing in a backbone and would only be copied around.
-    qx::ParseResult r = qx::parseFile(fileName, XML_PARSE_NOBLANKS);
+    // Blank text between elements carries nothing in a backbone. Without a string dictionary the
+    // nodes of a newer document can move into the accumulated one instead of being copied.
+    qx::ParseResult r = qx::parseFile(fileName, XML_PARSE_NOBLANKS | XML_PARSE_NODICT);
     if (!r.doc)
         WriteLog(QStringLiteral("Error message: ") + fileName + QStringLiteral(": ") + r.error);
     return std::move(r.doc);
