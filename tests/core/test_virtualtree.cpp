@@ -453,11 +453,18 @@ TEST_F(VirtualTreeTest, BatchAnnouncesNewChildrenAsRunsAtTheEnd) {
     tree.EndUpdate();
     EXPECT_TRUE(rec.Log.isEmpty());
     EXPECT_FALSE(d->IsAnnounced());
-    // A change to an announced node is told at once, even inside a batch.
+    // Visibility of announced nodes: one layout change for the whole batch, closed before the
+    // next notification.
     tree.SetVisible(b, false);
+    tree.SetVisible(c, false);
+    tree.SetVisible(d, false); // not announced yet: silent
+    EXPECT_EQ(rec.Log, QStringList({"layout? *"}));
+    tree.InvalidateNode(a);
+    tree.SetVisible(c, true);
     tree.EndUpdate();
-    EXPECT_EQ(rec.Log, QStringList({"visible? b 0", "visible b 0", "insert? a 0-0", "insert a 0-0",
-                                    "insert? a 3-4", "insert a 3-4", "insert? root 3-3", "insert root 3-3"}));
+    EXPECT_EQ(rec.Log, QStringList({"layout? *", "layout *", "data a", "layout? *", "layout *", "insert? a 0-0",
+                                    "insert a 0-0", "insert? a 3-4", "insert a 3-4", "insert? root 3-3",
+                                    "insert root 3-3"}));
     EXPECT_TRUE(rec.Faults.isEmpty()) << rec.Faults.join('\n').toStdString();
     EXPECT_TRUE(Find(tree, "a3x")->IsAnnounced());
     ExpectConsistent(tree);

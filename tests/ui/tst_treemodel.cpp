@@ -170,8 +170,20 @@ private Q_SLOTS:
                  });
              },
              "a(a0,a1b,a3,a9,b1),c,d(d1)"},
+            {"batch of visibility changes",
+             [](TFixture& x) {
+                 x.tree.BeginUpdate();
+                 x.tree.SetVisible(x["a0"], false);
+                 x.tree.SetVisible(x["a3"], false);
+                 x.tree.SetVisible(x["c"], false);
+                 x.tree.SetVisible(x["ah"], true);
+                 x.tree.SetVisible(x["c"], true);
+                 x.tree.SetVisible(x["d"], false);
+                 x.tree.EndUpdate();
+             },
+             "a(a1b,a9,ah,b1),c"},
             {"delete children with a hidden one among them", [](TFixture& x) { x.tree.DeleteChildren(x["a"]); },
-             "a,c,d(d1)"},
+             "a,c"},
         };
         for (const Step& step : steps) {
             step.change(f);
@@ -243,9 +255,18 @@ private Q_SLOTS:
         QCOMPARE(a2.parent(), f.model.IndexOf(f["b"]));
         QCOMPARE(b1.row(), 1);
 
+        // Hidden in a batch: one layout change, after which hidden rows have no index.
+        const QPersistentModelIndex a(f.model.IndexOf(f["a"]));
+        QSignalSpy layout(&f.model, &QAbstractItemModel::layoutChanged);
+        f.tree.BeginUpdate();
         f.tree.SetVisible(f["c"], false);
+        f.tree.SetVisible(f["a1"], false);
+        f.tree.EndUpdate();
+        QCOMPARE(layout.size(), 1);
         QVERIFY(!c.isValid());
         QVERIFY(!c1.isValid());
+        QCOMPARE(a.row(), 1);
+        QCOMPARE(b1.row(), 1);
         f.tree.DeleteNode(f["b"]);
         QVERIFY(!a2.isValid());
         QVERIFY(!b1.isValid());
@@ -321,6 +342,16 @@ private Q_SLOTS:
         f.tree.SetVisible(f["a"], false);
         f.tree.SetVisible(f["a"], true);
         QVERIFY(view.isExpanded(f.model.IndexOf(f["a"])));
+        f.tree.BeginUpdate();
+        f.tree.SetVisible(f["a"], false);
+        f.tree.SetVisible(f["b"], false);
+        f.tree.EndUpdate();
+        f.tree.BeginUpdate();
+        f.tree.SetVisible(f["a"], true);
+        f.tree.SetVisible(f["b"], true);
+        f.tree.EndUpdate();
+        QVERIFY(view.isExpanded(f.model.IndexOf(f["a"])));
+        QVERIFY(view.isExpanded(f.model.IndexOf(f["b"])));
 
         view.collapse(f.model.IndexOf(f["b"]));
         QVERIFY(!f["b"]->IsExpanded());

@@ -76,13 +76,27 @@ void TVirtualTree::RemoveListener(TVirtualTreeListener* listener) {
     std::erase(m_listeners, listener);
 }
 
-template <typename F> void TVirtualTree::Notify(F&& f) {
+template <typename F> void TVirtualTree::NotifyNow(F&& f) {
     if (m_listeners.empty())
         return;
     ++m_notifying;
     for (TVirtualTreeListener* listener : m_listeners)
         f(listener);
     --m_notifying;
+}
+
+// Every notification first ends a layout change opened by batched visibility changes, so that
+// listeners never see two changes interleaved.
+template <typename F> void TVirtualTree::Notify(F&& f) {
+    CloseBatchedLayout();
+    NotifyNow(std::forward<F>(f));
+}
+
+void TVirtualTree::CloseBatchedLayout() {
+    if (!m_layoutOpen)
+        return;
+    m_layoutOpen = false;
+    NotifyNow([](TVirtualTreeListener* l) { l->LayoutChanged(nullptr); });
 }
 
 bool TVirtualTree::RefuseWhileNotifying(const char* what) const {
@@ -374,6 +388,7 @@ void TVirtualTree::BeginUpdate() {
 void TVirtualTree::EndUpdate() {
     if (m_updateCount == 0 || --m_updateCount > 0)
         return;
+    CloseBatchedLayout();
     std::vector<TVirtualNode*> pending;
     pending.swap(m_pendingParents);
     for (TVirtualNode* parent : pending) {
@@ -391,6 +406,14 @@ void TVirtualTree::SetVisible(TVirtualNode* node, bool visible) {
         return;
     if (!node->m_announced) {
         SetShownState(node, visible, false);
+        return;
+    }
+    if (m_updateCount > 0) {
+        if (!m_layoutOpen && !m_listeners.empty()) {
+            NotifyNow([](TVirtualTreeListener* l) { l->LayoutAboutToChange(nullptr); });
+            m_layoutOpen = true;
+        }
+        SetShownState(node, visible, true);
         return;
     }
     Notify([&](TVirtualTreeListener* l) { l->VisibilityAboutToChange(node, visible); });

@@ -146,7 +146,9 @@ public:
     void SortTree(const TCompareFunc& compare) { Sort(nullptr, compare, true); }
     void Clear();
 
-    // Changes made between these are announced together at the outermost EndUpdate.
+    // Nodes added between these are announced together at the outermost EndUpdate, one run per
+    // parent. Visibility changes between them are told as one layout change (parent nullptr) that
+    // closes before any other notification, so filters can hide many rows at the cost of one.
     void BeginUpdate();
     void EndUpdate();
     bool IsUpdating() const { return m_updateCount > 0; }
@@ -238,12 +240,15 @@ private:
     // GetNextVisible for a node known to be fully visible.
     TVirtualNode* NextInView(const TVirtualNode* node) const;
     template <typename F> void Notify(F&& f);
+    template <typename F> void NotifyNow(F&& f);
+    void CloseBatchedLayout();
 
     std::unique_ptr<TPool> m_pool;
     std::unique_ptr<TVirtualNode> m_root;
     int m_count = 0;
     int m_updateCount = 0;
     int m_notifying = 0;
+    bool m_layoutOpen = false; // batched visibility changes announced, their LayoutChanged not yet
     std::vector<TVirtualNode*> m_pendingParents;
     std::vector<TVirtualTreeListener*> m_listeners;
     TNodeCallback m_onInitChildren;

@@ -401,17 +401,21 @@ void TTreeModel::LayoutChanged(TVirtualNode* parent) {
     if (m_pending != TPending::Layout)
         return;
     m_pending = TPending::None;
-    // Sorting changes no node's visibility: every persistent index keeps its node, at its new row.
+    // Every persistent index keeps its node at the node's new row; nodes hidden by a batch of
+    // visibility changes lose theirs.
     QModelIndexList to;
     to.reserve(m_layoutIndexes.size());
     for (const QModelIndex& from : std::as_const(m_layoutIndexes)) {
         const TVirtualNode* node = NodeOf(from);
-        to << (node ? createIndex(RowOf(node), from.column(), node) : QModelIndex());
+        to << (node && IsExposed(node) ? createIndex(RowOf(node), from.column(), node) : QModelIndex());
     }
     changePersistentIndexList(m_layoutIndexes, to);
     m_layoutIndexes.clear();
     Q_EMIT layoutChanged(m_layoutParents, QAbstractItemModel::VerticalSortHint);
     m_layoutParents.clear();
+    // Rows that came back have lost their expanded state in the views.
+    if (!parent)
+        RequestExpansionState();
 }
 
 void TTreeModel::ExpandedChanged(TVirtualNode* node) {
