@@ -9,9 +9,11 @@
 #include "ui/app/aboutbox.h"
 #include "ui/app/formstrings.h"
 #include "ui/app/messages.h"
+#include "ui/navtree.h"
 #include "ui/open/openwarningsdialog.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -61,19 +63,11 @@ void TFrmMain::buildLayout() {
     tocPage->setObjectName(QStringLiteral("tsTOC"));
     auto* tocLayout = new QVBoxLayout(tocPage);
     tocLayout->setContentsMargins(0, 0, 0, 0);
-    auto* tocTree = new QTreeView(tocPage);
-    tocTree->setObjectName(QStringLiteral("VSTeCTDTOC"));
-    tocTree->setHeaderHidden(true);
-    tocLayout->addWidget(tocTree);
     m_leftPages->addTab(tocPage, QStringLiteral("Table of Contents"));
     auto* seqPage = new QWidget();
     seqPage->setObjectName(QStringLiteral("tsSequences"));
     auto* seqLayout = new QVBoxLayout(seqPage);
     seqLayout->setContentsMargins(0, 0, 0, 0);
-    auto* seqTree = new QTreeView(seqPage);
-    seqTree->setObjectName(QStringLiteral("VSTSequences"));
-    seqTree->setHeaderHidden(true);
-    seqLayout->addWidget(seqTree);
     m_leftPages->addTab(seqPage, QStringLiteral("Sequences"));
     // Views that come with later features, hidden until a dossier needs them.
     const struct {
@@ -100,7 +94,9 @@ void TFrmMain::buildLayout() {
     splitter->addWidget(m_documents);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({320, 880});
+    // The navigation pane is never narrower than 386 pixels.
+    m_leftPages->setMinimumWidth(386);
+    splitter->setSizes({386, 814});
     setCentralWidget(splitter);
 
     m_statusText = new QLabel(this);
@@ -137,8 +133,17 @@ void TFrmMain::buildMenus() {
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     view->setObjectName(QStringLiteral("miView"));
-    makeAction(view, "miCurrentView", QStringLiteral("&Current View"))->setEnabled(false);
-    makeAction(view, "miCumulativeView", QStringLiteral("C&umulative View"))->setEnabled(false);
+    auto* viewGroup = new QActionGroup(this);
+    m_currentView = makeAction(view, "miCurrentView", QStringLiteral("Current &View"));
+    m_cumulativeView = makeAction(view, "miCumulativeView", QStringLiteral("Cu&mulative View"));
+    for (QAction* a : {m_currentView, m_cumulativeView}) {
+        a->setCheckable(true);
+        a->setEnabled(false);
+        viewGroup->addAction(a);
+    }
+    m_currentView->setChecked(true);
+    connect(m_currentView, &QAction::triggered, this, [this] { SetTOCViewType(vtCurrentView); });
+    connect(m_cumulativeView, &QAction::triggered, this, [this] { SetTOCViewType(vtCumulativeView); });
 
     QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
     tools->setObjectName(QStringLiteral("miTools"));
@@ -169,6 +174,16 @@ void TFrmMain::FormCreate() {
     DmParse = std::make_unique<TDmParse>();
     DmLang().SetSettings(&DmParse->UserSettings);
     DmLang().SetGlobalFilter(&GlobalFilter);
+    m_displayState.Parse = DmParse.get();
+    m_displayState.Config = &ConfigItem;
+    m_displayState.Filter = &GlobalFilter;
+    m_displayState.Lang = &DmLang();
+    m_toc = new TNavTree(*DmParse, TPopulatedTree::TableOfContents, m_displayState, &ConfigItem,
+                         QStringLiteral("VSTeCTDTOC"), page("tsTOC"));
+    page("tsTOC")->layout()->addWidget(m_toc->View());
+    m_seq = new TNavTree(*DmParse, TPopulatedTree::Sequences, m_displayState, &ConfigItem,
+                         QStringLiteral("VSTeCTDSV"), page("tsSequences"));
+    page("tsSequences")->layout()->addWidget(m_seq->View());
     DmLang().SetTitleHandler([this](const QString& title) {
         QGuiApplication::setApplicationDisplayName(title);
         setWindowTitle(title);
@@ -354,7 +369,6 @@ void TFrmMain::OpenApplication(const QString& requested, bool isReopen) {
     UpdateReopenList(ConfigItem.ReopenList, folder);
     WriteConfigItemToXml();
     RebuildReopenMenu();
-    m_viewType->setText(LangStrOr(QStringLiteral("ectd.current.view"), QStringLiteral("Current View")));
     Q_EMIT OpenRequested(folder, isReopen);
 }
 
@@ -368,6 +382,9 @@ void TFrmMain::OpenFolder(const QString& folder) {
     DmParse->ProcessPendingEvents = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     setStatusText(QStringLiteral("msg.mainunit.processing.data"), QStringLiteral("Processing data..."));
 
+    m_toc->Clear();
+    m_seq->Clear();
+    SetTOCViewType(vtCurrentView);
     const TBackboneType type = DmParse->OpenDossier(folder);
     if (type == btNeeS) {
         ConfigItem.LastOpenedPath = folder;
@@ -387,12 +404,44 @@ void TFrmMain::OpenFolder(const QString& folder) {
     setStatusText(QStringLiteral("msg.mainunit.init.data"), QStringLiteral("Initialising data..."));
     ConfigItem.LastOpenedPath = folder;
     WriteConfigItemToXml();
+    populateTrees(type);
     applyRegionVisibility();
     m_leftPages->setCurrentWidget(page("tsTOC"));
+    m_currentView->setEnabled(type == btApplication);
+    m_cumulativeView->setEnabled(type == btApplication);
     m_addSequence->setEnabled(type == btApplication);
     setStatusText(QString(), QString());
     QApplication::restoreOverrideCursor();
     ShowOpenWarnings(false);
+}
+
+void TFrmMain::populateTrees(TBackboneType type) {
+    if (DmParse->ApplicationInfo->GetSubmissionCount() == 0)
+        return;
+    if (type == btSubmission)
+        m_toc->Populator().AddSingleSubmissionToTreeView();
+    else
+        m_toc->Populator().AddApplicationToTreeView();
+    m_seq->Populator().AddSubmissionsToSequenceView();
+    m_toc->Refresh();
+    m_seq->Refresh();
+    m_toc->FocusFirstNode();
+    m_seq->FocusFirstNode();
+}
+
+void TFrmMain::SetTOCViewType(TTOCViewType type) {
+    m_displayState.TOCViewType = type;
+    (type == vtCumulativeView ? m_cumulativeView : m_currentView)->setChecked(true);
+    const bool cumulative = type == vtCumulativeView;
+    m_viewType->setText(LangStrOr(cumulative ? QStringLiteral("ectd.cumulative.view") : QStringLiteral("ectd.current.view"),
+                                  cumulative ? QStringLiteral("Cumulative View") : QStringLiteral("Current View")));
+    if (!m_toc)
+        return;
+    // The cumulative view is built afresh, since the current view hid nodes while painting; the
+    // current view only needs a repaint, which hides again.
+    if (cumulative)
+        m_toc->RebuildViewRoot();
+    m_toc->Repaint();
 }
 
 void TFrmMain::applyRegionVisibility() {
@@ -450,6 +499,9 @@ void TFrmMain::AddInprogressSequence() {
         case TAddSequenceVerdict::Accepted:
             ConfigItem.LastInProcessPath = QDir::cleanPath(folder);
             WriteConfigItemToXml();
+            m_toc->Clear();
+            m_seq->Clear();
+            populateTrees(btApplication);
             m_leftPages->setCurrentWidget(page("tsSequences"));
             ShowOpenWarnings(true);
             return;

@@ -2,6 +2,8 @@
 // The main window: navigation pane, document area, menus, status bar.
 
 #include "app/config.h"
+#include "nav/display.h"
+#include "model/model.h"
 #include "nav/globalfilter.h"
 
 #include <QMainWindow>
@@ -16,6 +18,7 @@ class QTabWidget;
 class QTextBrowser;
 class QTimer;
 class TDmParse;
+class TNavTree;
 
 class TFrmMain final : public QMainWindow {
     Q_OBJECT
@@ -47,6 +50,11 @@ public:
     // Shows the open-warnings dialog when there is anything to show, then clears the list.
     void ShowOpenWarnings(bool always);
     QTabWidget* LeftPages() const { return m_leftPages; }
+    TNavTree* TocTree() const { return m_toc; }
+    TNavTree* SequenceTree() const { return m_seq; }
+    // Switches the table of contents between the current and the cumulative view.
+    void SetTOCViewType(TTOCViewType type);
+    TTOCViewType TOCViewType() const { return m_displayState.TOCViewType; }
 
 Q_SIGNALS:
     void OpenRequested(const QString& folder, bool isReopen);
@@ -83,4 +91,10 @@ private:
     QLabel* m_viewType = nullptr;
     QList<QAction*> m_reopenActions;
     QAction* m_addSequence = nullptr;
+    QAction* m_currentView = nullptr;
+    QAction* m_cumulativeView = nullptr;
+    TNodeDisplayState m_displayState;
+    TNavTree* m_toc = nullptr;
+    TNavTree* m_seq = nullptr;
+    void populateTrees(TBackboneType type);
 };

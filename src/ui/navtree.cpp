@@ -1,0 +1,139 @@
+#include "ui/navtree.h"
+
+#include "model/dmparse.h"
+#include "ui/app/treeicons.h"
+#include "ui/nav/treemodel.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QTreeView>
+
+namespace {
+
+// Enter on a row activates it like a double-click.
+class TEnterFilter final : public QObject {
+public:
+    using QObject::QObject;
+    std::function<void()> OnEnter;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && OnEnter) {
+                OnEnter();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+QList<QIcon> imageList() {
+    QList<QIcon> images;
+    for (int i = 0; i < 60; ++i)
+        images.append(TreeIcons::Icon(i));
+    return images;
+}
+
+} // namespace
+
+TNavTree::TNavTree(TDmParse& parse, TPopulatedTree kind, TNodeDisplayState& state, const TConfigItem* config,
+                   const QString& objectName, QWidget* parentWidget)
+    : QObject(parentWidget), m_parse(parse), m_kind(kind), m_state(state),
+      m_populator(std::make_unique<TTreePopulator>(parse, m_tree, kind, config)) {
+    m_populator->Attach();
+    m_populator->OnFilled = [this](TVirtualNode* node) { afterFill(node); };
+
+    m_model = new TTreeModel(&m_tree, this);
+    TNodeDisplayFunctions f;
+    f.Text = [this](const TVirtualNode* n) {
+        auto* node = const_cast<TVirtualNode*>(n);
+        return isToc() ? GetTOCNodeText(m_state, node) : GetSVNodeText(m_state, node);
+    };
+    f.TextRuns = [this](const TVirtualNode* n) {
+        auto* node = const_cast<TVirtualNode*>(n);
+        return isToc() ? GetTOCTextRuns(m_state, node) : GetSVTextRuns(m_state, node);
+    };
+    f.Hint = [this](const TVirtualNode* n) {
+        auto* node = const_cast<TVirtualNode*>(n);
+        return isToc() ? GetTOCNodeHint(m_state, node) : GetSVNodeHint(m_state, node);
+    };
+    f.ImageIndex = [this](const TVirtualNode* n) { return GetNodeImages(m_state, n).Normal; };
+    f.StateImageIndex = [this](const TVirtualNode* n) { return GetNodeImages(m_state, n).State; };
+    f.FontColor = [this](const TVirtualNode* n) { return GetNodeFontColor(m_state, n, false); };
+    m_model->SetDisplayFunctions(std::move(f));
+    m_model->SetImageList(imageList());
+
+    m_view = new QTreeView(parentWidget);
+    m_view->setObjectName(objectName);
+    m_view->setHeaderHidden(true);
+    m_view->setUniformRowHeights(true);
+    m_view->setAnimated(true);
+    m_view->setExpandsOnDoubleClick(true);
+    m_delegate = new TTextRunDelegate(m_view);
+    m_delegate->SetConfig(config);
+    m_view->setItemDelegate(m_delegate);
+    ConnectTreeView(m_view, m_model);
+    connect(m_view, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (TVirtualNode* node = m_model->NodeOf(index))
+            Q_EMIT NodeActivated(node);
+    });
+    auto* enter = new TEnterFilter(m_view);
+    enter->OnEnter = [this] {
+        if (TVirtualNode* node = m_model->NodeOf(m_view->currentIndex()))
+            Q_EMIT NodeActivated(node);
+    };
+    m_view->installEventFilter(enter);
+}
+
+TNavTree::~TNavTree() {
+    // The view and model go before the tree whose nodes they point at.
+    delete m_view;
+    delete m_model;
+}
+
+void TNavTree::Clear() { m_tree.Clear(); }
+
+void TNavTree::afterFill(TVirtualNode* node) {
+    SortChildren(m_state, m_tree, node, true);
+    Refresh();
+}
+
+void TNavTree::Refresh() {
+    for (TVirtualNode* n : m_tree.Nodes())
+        RefreshLeafStatus(m_state, n);
+    if (isToc())
+        RefreshTOCVisibility(m_state, m_tree);
+    else
+        RefreshSVVisibility(m_state, m_tree);
+    m_tree.Invalidate();
+}
+
+void TNavTree::FocusFirstNode() {
+    TVirtualNode* first = m_tree.GetFirst();
+    if (!first)
+        return;
+    m_tree.SetExpanded(first, true);
+    const QModelIndex index = m_model->IndexOf(first);
+    m_view->setCurrentIndex(index);
+    m_view->expand(index);
+}
+
+void TNavTree::Repaint() {
+    Refresh();
+    m_view->viewport()->update();
+}
+
+void TNavTree::RebuildViewRoot() {
+    for (TVirtualNode* n : m_tree.Nodes()) {
+        if (n->Data().NodeType != ntCurrent)
+            continue;
+        m_tree.SetVisible(n, true);
+        if (n->IsExpanded()) {
+            m_tree.SetExpanded(n, false);
+            m_tree.SetExpanded(n, true);
+        }
+        return;
+    }
+}

@@ -1,0 +1,56 @@
+#pragma once
+// One navigation tree of the main window: the core tree, its populator and display rules, and the
+// view that shows it.
+
+#include "nav/display.h"
+#include "nav/population.h"
+#include "nav/virtualtree.h"
+
+#include <QObject>
+#include <memory>
+
+class QTreeView;
+class TTreeModel;
+class TTextRunDelegate;
+
+class TNavTree final : public QObject {
+    Q_OBJECT
+public:
+    // state is shared with the main window, which changes the view type and configuration.
+    TNavTree(TDmParse& parse, TPopulatedTree kind, TNodeDisplayState& state, const TConfigItem* config,
+             const QString& objectName, QWidget* parentWidget);
+    ~TNavTree() override;
+
+    QTreeView* View() const { return m_view; }
+    TVirtualTree& Tree() { return m_tree; }
+    TTreePopulator& Populator() { return *m_populator; }
+    TTreeModel* Model() const { return m_model; }
+
+    void Clear();
+    // Statuses, order and visibility of the nodes filled so far, as painting leaves them.
+    void Refresh();
+    // Focuses, selects and expands the first node.
+    void FocusFirstNode();
+    // Repaints every row (after a change of view type or configuration).
+    void Repaint();
+    // Makes the view root shown again and, when it was open, collapses and re-expands it so its
+    // content is built anew.
+    void RebuildViewRoot();
+
+Q_SIGNALS:
+    // Enter or double-click on a node.
+    void NodeActivated(TVirtualNode* node);
+
+private:
+    bool isToc() const { return m_kind == TPopulatedTree::TableOfContents; }
+    void afterFill(TVirtualNode* node);
+
+    TDmParse& m_parse;
+    TPopulatedTree m_kind;
+    TNodeDisplayState& m_state;
+    TVirtualTree m_tree;
+    std::unique_ptr<TTreePopulator> m_populator;
+    TTreeModel* m_model = nullptr;
+    TTextRunDelegate* m_delegate = nullptr;
+    QTreeView* m_view = nullptr;
+};
