@@ -112,7 +112,8 @@ Name=galenic-name
 }
 
 TEST(XPathEngine, ExpressionsSeeTheElementAsDocumentElement) {
-    Mapping m("[TGCEnvelope]\nApplicant=/envelope/applicant\nSequenceNumber=//sequence\nSubmissionDesc=../x\n");
+    Mapping m("[TGCEnvelope]\nApplicant=/envelope/applicant\nSequenceNumber=//sequence\nSubmissionDesc=../x\n"
+              "AgencyCode=namespace::xml\nAtcs=namespace::*\n");
     Xml x(R"(<gc-envelope><x>outside</x><envelope><applicant>A</applicant><sequence>0001</sequence></envelope>
              <envelope><sequence>0002</sequence></envelope></gc-envelope>)");
     TGCEnvelope e;
@@ -120,6 +121,9 @@ TEST(XPathEngine, ExpressionsSeeTheElementAsDocumentElement) {
     EXPECT_EQ(e.Applicant, S("A"));
     EXPECT_EQ(e.SequenceNumber, S("0001"));
     EXPECT_EQ(e.SubmissionDesc, S(""));
+    // Namespace nodes give their namespace name.
+    EXPECT_EQ(e.AgencyCode, S("http://www.w3.org/XML/1998/namespace"));
+    EXPECT_TRUE(e.Atcs.contains(S("http://www.w3.org/XML/1998/namespace")));
 }
 
 TEST(XPathEngine, ObjectListOfAnotherClassStaysEmpty) {

@@ -16,16 +16,16 @@ namespace {
 
 // Text of the first node expression selects from context; target keeps its value when none does.
 void copySingle(xmlNode* context, const char* expression, QString& target) {
-    const std::vector<xmlNode*> nodes = SelectXPathNodes(context, QString::fromLatin1(expression));
-    if (!nodes.empty())
-        target = XPathNodeText(nodes.front());
+    const QStringList texts = SelectXPathTexts(context, QString::fromLatin1(expression));
+    if (!texts.isEmpty())
+        target = texts.front();
 }
 
 QString caModuleVersion(xmlNode* h) {
     for (const char* expression : {"../@schema-version", "../@dtd-version"}) {
-        const std::vector<xmlNode*> nodes = SelectXPathNodes(h, QString::fromLatin1(expression));
-        if (!nodes.empty())
-            return XPathNodeText(nodes.front());
+        const QStringList texts = SelectXPathTexts(h, QString::fromLatin1(expression));
+        if (!texts.isEmpty())
+            return texts.front();
     }
     return QStringLiteral("1.0");
 }
@@ -40,8 +40,7 @@ void readCAHeader22(xmlNode* h, TSubmissionInfo* q) {
     copySingle(h, "./regulatory-activity-lead", q->regulatoryActivityLead);
     copySingle(h, "./sequence-number", q->SequenceNumber);
     copySingle(h, "./sequence-description", q->SequenceDescription);
-    for (xmlNode* n : SelectXPathNodes(h, QStringLiteral("./related-sequence-number")))
-        q->RelatedSeqNumberList.append(XPathNodeText(n));
+    q->RelatedSeqNumberList.append(SelectXPathTexts(h, QStringLiteral("./related-sequence-number")));
 }
 
 void readCAHeaderBefore22(const xmlNode* h, TSubmissionInfo* q) {

@@ -64,17 +64,16 @@ void fillFromRoot(void* object, const TClassInfo& cls, const TIniFile& mapping, 
             value->clear();
             if (key.isEmpty())
                 break;
-            const std::vector<xmlNode*> nodes = SelectXPathNodes(root, key);
-            if (!nodes.empty())
-                *value = XPathNodeText(nodes.front());
+            const QStringList texts = SelectXPathTexts(root, key);
+            if (!texts.isEmpty())
+                *value = texts.front();
             break;
         }
         case TFieldKind::StringList: {
             if (key.isEmpty())
                 break;
             QStringList* list = field.StringList(object);
-            for (xmlNode* node : SelectXPathNodes(root, key)) {
-                const QString value = XPathNodeText(node);
+            for (const QString& value : SelectXPathTexts(root, key)) {
                 if (!value.trimmed().isEmpty())
                     list->append(value);
             }
@@ -97,10 +96,14 @@ void logEnvelopeError(const TXPathError& e) {
 
 } // namespace
 
-std::vector<xmlNode*> SelectXPathNodes(xmlNode* context, const QString& expression) {
-    std::vector<xmlNode*> nodes;
+namespace {
+
+// Evaluates expression from context and hands each selected node to visit while the result is
+// alive: namespace nodes are copies that die with it.
+template <class Visit>
+void evaluateXPath(xmlNode* context, const QString& expression, Visit visit) {
     if (!context || !context->doc)
-        return nodes;
+        return;
     std::unique_ptr<xmlXPathContext, XPathContextDeleter> ctx(xmlXPathNewContext(context->doc));
     if (!ctx)
         throw TXPathError("cannot create an XPath context");
@@ -119,8 +122,24 @@ std::vector<xmlNode*> SelectXPathNodes(xmlNode* context, const QString& expressi
         throw TXPathError(QStringLiteral("XPath expression \"%1\" does not select nodes").arg(expression).toStdString());
     if (const xmlNodeSet* set = result->nodesetval)
         for (int i = 0; i < set->nodeNr; ++i)
-            nodes.push_back(set->nodeTab[i]);
+            visit(set->nodeTab[i]);
+}
+
+} // namespace
+
+std::vector<xmlNode*> SelectXPathNodes(xmlNode* context, const QString& expression) {
+    std::vector<xmlNode*> nodes;
+    evaluateXPath(context, expression, [&](xmlNode* n) {
+        if (n->type != XML_NAMESPACE_DECL)
+            nodes.push_back(n);
+    });
     return nodes;
+}
+
+QStringList SelectXPathTexts(xmlNode* context, const QString& expression) {
+    QStringList texts;
+    evaluateXPath(context, expression, [&](xmlNode* n) { texts.append(XPathNodeText(n)); });
+    return texts;
 }
 
 QString XPathNodeText(const xmlNode* node) {

@@ -29,9 +29,11 @@ public:
 };
 
 // Nodes (elements, attributes, text) selected by expression from context, in document order.
-// Throws TXPathError.
+// Namespace nodes are left out: libxml2 only lends them for the evaluation. Throws TXPathError.
 std::vector<xmlNode*> SelectXPathNodes(xmlNode* context, const QString& expression);
-// Text of a selected node: an element's text content, an attribute's value.
+// Texts of the nodes selected by expression, namespace nodes included. Throws TXPathError.
+QStringList SelectXPathTexts(xmlNode* context, const QString& expression);
+// Text of a node: an element's text content, an attribute's value, a namespace's name.
 QString XPathNodeText(const xmlNode* node);
 
 // The mapping file of a region (installation folder + XPath/XPATH_<REGION>.ini); empty for
