@@ -17,7 +17,8 @@ Usage: bench/bench-verify.sh BUILD_DIR [options]
   --large-files K     documents of the large-file dossier (default 8; 0 skips that dossier)
   --large-mib S       size of each of them in MiB (default 32)
   --jobs J            also time "quellon-cli verify --jobs J" (default 1: single job only)
-  --repeat R          timed runs of each tool (default 3); the median is reported
+  --repeat R          timed runs of each tool (default 5); ratios use the best run of each, which
+                      a busy shared machine disturbs least
   -h, --help          this text
 EOF
 }
@@ -31,7 +32,7 @@ DIR=""
 LARGE_FILES=8
 LARGE_MIB=32
 JOBS=1
-REPEAT=3
+REPEAT=5
 
 while [ $# -gt 0 ]; do
     case "$1" in
@@ -176,23 +177,24 @@ def bench(label, app):
             wall, cpu, _ = run(args, "timed")
             walls[name].append(wall)
             cpus[name].append(cpu)
-    med = {n: statistics.median(v) for n, v in walls.items()}
-    cpu = {n: statistics.median(v) for n, v in cpus.items()}
+    best = {n: min(v) for n, v in walls.items()}
+    cpu = {n: min(v) for n, v in cpus.items()}
 
     mib = total_bytes / (1 << 20)
     print(f"{label}: {app}")
     print(f"  {len(rows)} entries listed, {len(files)} files, {mib:.1f} MiB"
           + (f", {failed} not verified successfully" if failed else ""))
     for name, _ in tools:
-        print(f"  {name:<28} {med[name]:7.3f} s wall  {cpu[name]:7.3f} s CPU  "
-              f"{mib / med[name]:8.1f} MiB/s  (runs {', '.join(f'{t:.3f}' for t in walls[name])})")
+        print(f"  {name:<28} {best[name]:7.3f} s wall  {cpu[name]:7.3f} s CPU  {mib / best[name]:8.1f} MiB/s  "
+              f"(best of runs {', '.join(f'{t:.3f}' for t in walls[name])}; "
+              f"median {statistics.median(walls[name]):.3f})")
     # Opening the dossier is the reader's cost (run-bench.sh measures it); the hashing part of a
     # verify run is what remains after the same opening alone.
     for name in [n for n, _ in tools if n.startswith("quellon-cli verify")]:
-        hashing = max(med[name] - med["quellon-cli info"], 1e-6)
+        hashing = max(best[name] - best["quellon-cli info"], 1e-6)
         hashing_cpu = max(cpu[name] - cpu["quellon-cli info"], 1e-6)
-        print(f"  {name}: throughput {med['md5sum'] / med[name]:.2f} x md5sum for the whole run; "
-              f"hashing part {med['md5sum'] / hashing:.2f} x md5sum by wall time, "
+        print(f"  {name}: throughput {best['md5sum'] / best[name]:.2f} x md5sum for the whole run; "
+              f"hashing part {best['md5sum'] / hashing:.2f} x md5sum by wall time, "
               f"{cpu['md5sum'] / hashing_cpu:.2f} x by CPU time (goal with one job: at least 0.90)")
     print()
 

@@ -18,12 +18,6 @@ QString sequenceOf(const TLeafInfo* leaf) {
     return leaf->SubmInfo ? leaf->SubmInfo->SequenceNumber : QString();
 }
 
-// Leaves with an ID are repeats when ID, sequence and file agree; the unit separator cannot occur in
-// any of the three.
-QString leafKey(const TLeafInfo* leaf) {
-    return leaf->ID + QChar(0x1f) + sequenceOf(leaf) + QChar(0x1f) + leaf->url;
-}
-
 std::unique_ptr<TLeafInfo> newBackboneEntry(TSubmissionInfo* submission, const char* title, const QString& url) {
     auto entry = std::make_unique<TLeafInfo>();
     entry->ChecksumVerifyItem = cviBackboneFile;
@@ -56,7 +50,7 @@ void TVerifyList::Clear() {
     m_items.clear();
     m_urls.clear();
     m_leaves.clear();
-    m_leafKeys.clear();
+    m_byId.clear();
     m_noChecksumFile.clear();
     m_owned.clear();
 }
@@ -64,7 +58,13 @@ void TVerifyList::Clear() {
 bool TVerifyList::RepeatsEntry(const TLeafInfo* leaf) const {
     if (m_leaves.contains(leaf))
         return true;
-    return !leaf->ID.isEmpty() && m_leafKeys.contains(leafKey(leaf));
+    if (leaf->ID.isEmpty())
+        return false;
+    // Leaves with an ID are repeats when ID, sequence and file agree.
+    for (auto it = m_byId.constFind(leaf->ID); it != m_byId.cend() && it.key() == leaf->ID; ++it)
+        if ((*it)->url == leaf->url && sequenceOf(*it) == sequenceOf(leaf))
+            return true;
+    return false;
 }
 
 void TVerifyList::Append(TLeafInfo* leaf) {
@@ -72,7 +72,7 @@ void TVerifyList::Append(TLeafInfo* leaf) {
     m_urls.insert(leaf->url);
     m_leaves.insert(leaf);
     if (!leaf->ID.isEmpty())
-        m_leafKeys.insert(leafKey(leaf));
+        m_byId.insert(leaf->ID, leaf);
 }
 
 TLeafInfo* TVerifyList::AppendOwned(std::unique_ptr<TLeafInfo> entry) {

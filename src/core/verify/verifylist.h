@@ -5,6 +5,7 @@
 #include "model/model.h"
 
 #include <QLoggingCategory>
+#include <QMultiHash>
 #include <QSet>
 #include <QString>
 #include <memory>
@@ -50,7 +51,7 @@ private:
     std::vector<std::unique_ptr<TLeafInfo>> m_owned;
     QSet<QString> m_urls;
     QSet<const TLeafInfo*> m_leaves;
-    QSet<QString> m_leafKeys; // ID, sequence number and url of listed entries with an ID
+    QMultiHash<QString, const TLeafInfo*> m_byId; // listed entries with an ID
     QSet<const TLeafInfo*> m_noChecksumFile;
 };
 
