@@ -71,7 +71,10 @@ int RunInfo(const QStringList& args) {
     }
     const QString folder = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
 
-    TDmParse dm;
+    // The process ends right after printing: the model is left to the operating system instead of
+    // being taken apart object by object. Held by a static so leak checkers see it as reachable.
+    static TDmParse* const parse = new TDmParse;
+    TDmParse& dm = *parse;
     DmLang().SetSettings(&dm.UserSettings);
     DmLang().ChangeApplicationLanguage(QStringLiteral("en"));
     const TBackboneType type = dm.OpenDossier(folder);

@@ -154,14 +154,81 @@ const TDmParse::TDocCache& TDmParse::docInfo(const xmlNode* node) {
     return m_docCache;
 }
 
-bool TDmParse::skipLeafAttribute(std::string_view lowerName) {
+namespace {
+
+struct TLeafAttrName {
+    const char* prefix; // nullptr: no prefix
+    const char* local;
+    TLeafAttr kind;
+};
+
+constexpr TLeafAttrName kLeafAttrNames[] = {
+    {nullptr, "ID", TLeafAttr::ID},
+    {nullptr, "checksum", TLeafAttr::Checksum},
+    {nullptr, "checksum-type", TLeafAttr::ChecksumType},
+    {nullptr, "operation", TLeafAttr::Operation},
+    {"xlink", "href", TLeafAttr::Href},
+    {"xlink", "type", TLeafAttr::Type},
+    {"xlink", "role", TLeafAttr::Role},
+    {"xlink", "show", TLeafAttr::Show},
+    {"xlink", "actuate", TLeafAttr::Actuate},
+    {nullptr, "modified-file", TLeafAttr::ModifiedFile},
+    {nullptr, "modified-leaf", TLeafAttr::ModifiedLeaf},
+    {nullptr, "abs_url", TLeafAttr::AbsUrl},
+    {nullptr, "application-version", TLeafAttr::ApplicationVersion},
+    {nullptr, "version", TLeafAttr::Version},
+    {nullptr, "font-library", TLeafAttr::FontLibrary},
+    {nullptr, "keywords", TLeafAttr::Keywords},
+    {nullptr, "xlink", TLeafAttr::Xlink},
+    {"xml", "lang", TLeafAttr::XmlLang},
+    {nullptr, "container_file", TLeafAttr::ContainerFile},
+};
+
+bool sameText(const xmlChar* a, const char* b) { return std::strcmp(reinterpret_cast<const char*>(a), b) == 0; }
+
+} // namespace
+
+TLeafAttr classifyLeafAttr(const xmlAttr* a) {
+    const char* prefix = a->ns && a->ns->prefix ? reinterpret_cast<const char*>(a->ns->prefix) : nullptr;
+    for (const TLeafAttrName& n : kLeafAttrNames) {
+        if (!sameText(a->name, n.local)) {
+            // Without a DTD an unbound prefix stays part of the name ("xlink:href").
+            if (n.prefix && !prefix) {
+                const size_t plen = std::strlen(n.prefix);
+                const char* name = reinterpret_cast<const char*>(a->name);
+                if (std::strncmp(name, n.prefix, plen) == 0 && name[plen] == ':' && std::strcmp(name + plen + 1, n.local) == 0)
+                    return n.kind;
+            }
+            continue;
+        }
+        if ((n.prefix == nullptr) == (prefix == nullptr) && (!prefix || std::strcmp(prefix, n.prefix) == 0))
+            return n.kind;
+    }
+    return TLeafAttr::Other;
+}
+
+bool TDmParse::skipLeafAttribute(TLeafAttr kind, const xmlAttr* a) {
     if (!m_leafAttrSkipBuilt) {
         m_leafAttrSkip.clear();
         for (const QString& n : UserSettings.LeafAttrList)
             m_leafAttrSkip.insert(n.toLower().toStdString());
+        for (const TLeafAttrName& n : kLeafAttrNames) {
+            std::string qn = n.prefix ? std::string(n.prefix) + ':' + n.local : std::string(n.local);
+            for (char& ch : qn)
+                if (ch >= 'A' && ch <= 'Z')
+                    ch = char(ch - 'A' + 'a');
+            m_leafAttrSkipByKind[size_t(n.kind)] = m_leafAttrSkip.count(qn) > 0;
+        }
         m_leafAttrSkipBuilt = true;
     }
-    return m_leafAttrSkip.find(lowerName) != m_leafAttrSkip.end();
+    if (kind != TLeafAttr::Other)
+        return m_leafAttrSkipByKind[size_t(kind)];
+    std::string lower;
+    qualifiedName(a, lower);
+    for (char& ch : lower)
+        if (ch >= 'A' && ch <= 'Z')
+            ch = char(ch - 'A' + 'a');
+    return m_leafAttrSkip.find(lower) != m_leafAttrSkip.end();
 }
 
 // ---- documents and region ----
@@ -536,54 +603,81 @@ std::unique_ptr<TLeafInfo> TDmParse::ReadLeaf(xmlNode* l, TSubmissionInfo* q) {
     std::vector<xmlAttr*> heapAttrs;
     int attrCount = 0;
     bool hasModifiedFile = false;
-    std::string qn;
+    bool anyShown = false; // an attribute that goes into parentSecProperties
     for (xmlAttr* a = l->properties; a; a = a->next) {
         if (attrCount < 32)
             stackAttrs[attrCount] = a;
         else
             heapAttrs.push_back(a);
         ++attrCount;
-        qualifiedName(a, qn);
+        const TLeafAttr kind = classifyLeafAttr(a);
+        anyShown = anyShown || !skipLeafAttribute(kind, a);
+        if (kind == TLeafAttr::Other || kind == TLeafAttr::ContainerFile)
+            continue;
         qx::XmlCharPtr holder;
         const char* v = attrValue(a, holder);
-        if (qn == "ID")
+        switch (kind) {
+        case TLeafAttr::ID:
             f->ID = fromUtf8(v);
-        else if (qn == "checksum")
+            break;
+        case TLeafAttr::Checksum:
             f->checksum = fromUtf8(v);
-        else if (qn == "checksum-type")
+            break;
+        case TLeafAttr::ChecksumType:
             f->checksum_type = m_pool.Intern(v);
-        else if (qn == "operation")
+            break;
+        case TLeafAttr::Operation:
             f->operation = m_pool.Intern(v);
-        else if (qn == "xlink:href")
+            break;
+        case TLeafAttr::Href:
             f->xlink_href = fromUtf8(v);
-        else if (qn == "xlink:type")
+            break;
+        case TLeafAttr::Type:
             f->xlink_type = m_pool.Intern(v);
-        else if (qn == "xlink:role")
+            break;
+        case TLeafAttr::Role:
             f->xlink_role = m_pool.Intern(v);
-        else if (qn == "xlink:show")
+            break;
+        case TLeafAttr::Show:
             f->xlink_show = m_pool.Intern(v);
-        else if (qn == "xlink:actuate")
+            break;
+        case TLeafAttr::Actuate:
             f->xlink_actuate = m_pool.Intern(v);
-        else if (qn == "modified-file") {
+            break;
+        case TLeafAttr::ModifiedFile:
             f->modified_file = fromUtf8(v);
             hasModifiedFile = true;
-        } else if (qn == "modified-leaf") {
+            break;
+        case TLeafAttr::ModifiedLeaf:
             if (!hasModifiedFile)
                 f->modified_file = fromUtf8(v);
-        } else if (qn == "abs_url")
+            break;
+        case TLeafAttr::AbsUrl:
             f->url = fromUtf8(v);
-        else if (qn == "application-version")
+            break;
+        case TLeafAttr::ApplicationVersion:
             f->application_version = m_pool.Intern(v);
-        else if (qn == "version")
+            break;
+        case TLeafAttr::Version:
             f->version = m_pool.Intern(v);
-        else if (qn == "font-library")
+            break;
+        case TLeafAttr::FontLibrary:
             f->font_library = m_pool.Intern(v);
-        else if (qn == "keywords")
+            break;
+        case TLeafAttr::Keywords:
             f->keywords = fromUtf8(v);
-        else if (qn == "xlink")
+            break;
+        case TLeafAttr::Xlink:
             f->xmlns_xlink = m_pool.Intern(v);
-        else if (qn == "xml:lang")
+            break;
+        case TLeafAttr::XmlLang:
             f->xml_lang = m_pool.Intern(v);
+            break;
+        case TLeafAttr::ContainerFile:
+        case TLeafAttr::Other:
+        case TLeafAttr::Count:
+            break;
+        }
     }
     if (f->xmlns_xlink.isEmpty()) {
         // The namespace declaration written on the leaf itself.
@@ -592,27 +686,25 @@ std::unique_ptr<TLeafInfo> TDmParse::ReadLeaf(xmlNode* l, TSubmissionInfo* q) {
                 f->xmlns_xlink = m_pool.Intern(reinterpret_cast<const char*>(ns->href));
     }
 
-    QString props;
-    std::string lower;
-    for (int i = attrCount - 1; i >= 0; --i) {
-        xmlAttr* a = i < 32 ? stackAttrs[i] : heapAttrs[size_t(i - 32)];
-        qualifiedName(a, qn);
-        lower = qn;
-        for (char& ch : lower)
-            if (ch >= 'A' && ch <= 'Z')
-                ch = char(ch - 'A' + 'a');
-        if (skipLeafAttribute(lower))
-            continue;
-        qx::XmlCharPtr holder;
-        QString value = fromUtf8(attrValue(a, holder));
-        if (qn == "country")
-            value = GetDestinationDisplay(UserSettings, value);
-        else if (qn == "xml:lang")
-            value = GetLanguageDisplay(UserSettings, value);
-        props += QStringLiteral(" [") + QString::fromUtf8(qn.c_str()) + QStringLiteral(": ") + value +
-                 QLatin1Char(']');
+    if (anyShown) {
+        QString props;
+        std::string qn;
+        for (int i = attrCount - 1; i >= 0; --i) {
+            xmlAttr* a = i < 32 ? stackAttrs[i] : heapAttrs[size_t(i - 32)];
+            if (skipLeafAttribute(classifyLeafAttr(a), a))
+                continue;
+            qualifiedName(a, qn);
+            qx::XmlCharPtr holder;
+            QString value = fromUtf8(attrValue(a, holder));
+            if (qn == "country")
+                value = GetDestinationDisplay(UserSettings, value);
+            else if (qn == "xml:lang")
+                value = GetLanguageDisplay(UserSettings, value);
+            props += QStringLiteral(" [") + QString::fromUtf8(qn.c_str()) + QStringLiteral(": ") + value +
+                     QLatin1Char(']');
+        }
+        f->parentSecProperties = props;
     }
-    f->parentSecProperties = props;
 
     f->title = titleText(l);
     f->elementName = m_pool.Intern(reinterpret_cast<const char*>(l->name));

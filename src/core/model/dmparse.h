@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <functional>
 #include <optional>
 #include <libxml/tree.h>
@@ -27,6 +28,32 @@
 
 struct TConfigItem;
 struct TSequenceDocs;
+
+// The leaf attributes the reader knows by name.
+enum class TLeafAttr {
+    Other,
+    ID,
+    Checksum,
+    ChecksumType,
+    Operation,
+    Href,
+    Type,
+    Role,
+    Show,
+    Actuate,
+    ModifiedFile,
+    ModifiedLeaf,
+    AbsUrl,
+    ApplicationVersion,
+    Version,
+    FontLibrary,
+    Keywords,
+    Xlink,
+    XmlLang,
+    ContainerFile,
+    Count
+};
+TLeafAttr classifyLeafAttr(const xmlAttr* a);
 class TValidValueObject;
 struct TCurrentViewDocuments;
 class TLifecycleIndex;
@@ -189,7 +216,8 @@ private:
     // Lower-cased leaf attribute names left out of parentSecProperties.
     std::unordered_set<std::string, TStringPool::Hash, std::equal_to<>> m_leafAttrSkip;
     bool m_leafAttrSkipBuilt = false;
-    bool skipLeafAttribute(std::string_view lowerName);
+    std::array<bool, size_t(TLeafAttr::Count)> m_leafAttrSkipByKind{};
+    bool skipLeafAttribute(TLeafAttr kind, const xmlAttr* a);
     struct TSectionTitleCache {
         QString Name;
         QString Region;
