@@ -8,6 +8,7 @@
 #include "model/dmparse.h"
 #include "model/regions.h"
 #include "regional/admintypes.h"
+#include "regional/captions.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -178,23 +179,7 @@ void TDmParse::BuildInternalAppInfo() {
     TApplicationInfo& app = *ApplicationInfo;
     const QString& region = app.Region;
     if (last) {
-        QString caption;
-        if (region == Regions::US || region == Regions::CH || region == Regions::GC || region == Regions::ZA) {
-            caption = first->ApplicationNumber;
-        } else if (region == Regions::TW) {
-            caption = last->TWSubmInfo->ApplicationNum;
-        } else if (region == Regions::CA) {
-            caption = last->SubmissionIdentifier;
-        } else if (region == Regions::EU) {
-            QStringList inns;
-            for (const auto& env : last->EuEnvelopeList)
-                for (const QString& inn : env->Inns)
-                    if (!inns.contains(inn))
-                        inns.append(inn);
-            caption = inns.join(QStringLiteral(", "));
-        } else if (region == Regions::JP) {
-            caption = last->JPHeader->DocID.isEmpty() ? last->ApplicationNumber : last->JPHeader->DocID;
-        }
+        const QString caption = BuildApplicationCaption(region, first, last);
         app.Caption = caption;
         app.AppFolderName = caption;
     }
