@@ -575,6 +575,19 @@ TEST(LifecycleIndex, AnswersLikeAScanOfEverySequence) {
                 EXPECT_EQ(status, scan.status(l)) << where;
                 // Every walk ends, whatever the references do.
                 EXPECT_FALSE(index.GetLifecycleList(l).empty());
+
+                // A leaf object the index does not know (as the trees make them) is answered alike.
+                TLeafInfo twin;
+                twin.ID = l->ID;
+                twin.operation = l->operation;
+                twin.modified_file = l->modified_file;
+                twin.containerFile = l->containerFile;
+                twin.url = l->url;
+                twin.SubmInfo = l->SubmInfo;
+                EXPECT_EQ(name(index.GetPreviousVersion(&twin)), name(previous)) << where;
+                EXPECT_EQ(name(index.GetNextVersion(&twin)), name(scan.next(l))) << where;
+                EXPECT_EQ(*index.GetLaterVersions(&twin), *b) << where;
+                EXPECT_EQ(int(index.GetLeafLifecycleStatus(&twin)), status) << where;
                 ++compared;
                 withPrevious += previous != nullptr;
                 withLater += !a->empty();

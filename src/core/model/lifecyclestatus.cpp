@@ -12,6 +12,8 @@
 namespace {
 
 QString slashed(const QString& s) {
+    if (!s.contains(QLatin1Char('\\')))
+        return s;
     QString r = s;
     r.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return r;
@@ -22,13 +24,29 @@ const QString& seqNumberOf(const TLeafInfo* leaf) {
     return leaf->SubmInfo ? leaf->SubmInfo->SequenceNumber : none;
 }
 
-bool sameFileName(const QString& a, const QString& b) { return a.isEmpty() || b.isEmpty() || a == b; }
+bool sameFile(int a, int b) { return a == -1 || b == -1 || a == b; }
 
 TLeafOperation opOf(const TLeafInfo* leaf) { return ParseLeafOperation(leaf->operation); }
 
 bool isReplaceOrDelete(const TLeafInfo* leaf) {
     const TLeafOperation op = opOf(leaf);
     return op == TLeafOperation::Replace || op == TLeafOperation::Delete;
+}
+
+// Last component of a path written with "/" or "\", without copying it.
+QStringView fileNameView(const QString& path) {
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return QStringView(path).mid(cut + 1);
+}
+
+// A QString over text held elsewhere, for look-ups only.
+QString borrowed(QStringView s) { return QString::fromRawData(s.data(), s.size()); }
+
+bool hasUpper(QStringView s) {
+    for (const QChar c : s)
+        if (c.isUpper())
+            return true;
+    return false;
 }
 
 } // namespace
@@ -53,6 +71,25 @@ QString LifecycleStatusTextKey(unsigned char status) {
 // ---------------------------------------------------------------------------------------------
 // Building
 
+void TLifecycleIndex::TKeyedList::finish() {
+    std::sort(m_items.begin(), m_items.end(), [](const auto& a, const auto& b) {
+        const int c = a.first.compare(b.first);
+        return c != 0 ? c < 0 : a.second < b.second;
+    });
+}
+
+std::pair<const std::pair<QStringView, int>*, const std::pair<QStringView, int>*>
+TLifecycleIndex::TKeyedList::find(QStringView key) const {
+    const auto less = [](const std::pair<QStringView, int>& item, QStringView k) { return item.first.compare(k) < 0; };
+    const auto* begin = m_items.data();
+    const auto* end = begin + m_items.size();
+    const auto* first = std::lower_bound(begin, end, key, less);
+    const auto* last = first;
+    while (last != end && last->first == key)
+        ++last;
+    return {first, last};
+}
+
 TLifecycleIndex::TLifecycleIndex(const TApplicationInfo& app, bool isApplication)
     : m_isApplication(isApplication), m_jp(app.Region == QLatin1String("jp")) {
     std::vector<TSubmissionInfo*> sorted;
@@ -62,258 +99,366 @@ TLifecycleIndex::TLifecycleIndex(const TApplicationInfo& app, bool isApplication
         return a->SequenceNumber.compare(b->SequenceNumber, Qt::CaseInsensitive) > 0;
     });
 
+    // Sequences and their leaves, in scan order.
     m_seqs.resize(sorted.size());
     for (int pos = 0; pos < int(sorted.size()); ++pos) {
         TSeq& seq = m_seqs[size_t(pos)];
         seq.Submission = sorted[size_t(pos)];
-        seq.Number = seq.Submission->SequenceNumber;
+        const QString& number = seq.Submission->SequenceNumber;
         m_posOf.emplace(seq.Submission, pos);
-        if (!m_posByNumber.contains(seq.Number))
-            m_posByNumber.insert(seq.Number, pos);
-        m_posByLowerNumber[seq.Number.toLower()].push_back(pos);
-        if (std::find(m_numberLengths.begin(), m_numberLengths.end(), int(seq.Number.size())) ==
-            m_numberLengths.end())
-            m_numberLengths.push_back(int(seq.Number.size()));
+        if (!m_posByNumber.contains(number))
+            m_posByNumber.insert(number, pos);
+        m_posByLowerNumber[number.toLower()].push_back(pos);
+        if (std::find(m_numberLengths.begin(), m_numberLengths.end(), int(number.size())) == m_numberLengths.end())
+            m_numberLengths.push_back(int(number.size()));
         for (const auto& rec : seq.Submission->ItemNodeInfoList) {
             if (rec->NodeType != ntLeaf || !rec->LeafInfo)
                 continue;
-            seq.Leaves.push_back(rec->LeafInfo);
-            seq.LeavesById[rec->LeafInfo->ID].push_back(rec->LeafInfo);
+            const int e = int(m_entries.size());
+            TEntry entry;
+            entry.Leaf = rec->LeafInfo;
+            entry.Pos = pos;
+            const QStringView file = fileNameView(entry.Leaf->containerFile);
+            if (!file.isEmpty()) {
+                auto it = m_fileIds.constFind(borrowed(file));
+                entry.FileId = it != m_fileIds.constEnd() ? it.value() : int(m_fileIds.size());
+                if (it == m_fileIds.constEnd())
+                    m_fileIds.insert(file.toString(), entry.FileId);
+            }
+            entry.Op = opOf(entry.Leaf);
+            entry.JapaneseModule1 = isJapaneseModule1(entry.Leaf);
+            m_entries.push_back(std::move(entry));
+            m_entryOf.emplace_back(rec->LeafInfo, e);
+            seq.Entries.push_back(e);
+            seq.EntriesById.add(rec->LeafInfo->ID, e);
         }
     }
 
-    for (int pos = 0; pos < int(m_seqs.size()); ++pos) {
-        const std::vector<TLeafInfo*>& leaves = m_seqs[size_t(pos)].Leaves;
-        for (int listPos = 0; listPos < int(leaves.size()); ++listPos) {
-            TLeafInfo* leaf = leaves[size_t(listPos)];
-            const QString ref = LeafModifiedReference(*leaf);
-            if (ref.isEmpty())
-                continue;
-            const QString refSlashed = slashed(ref);
-            TActor a;
-            a.Leaf = leaf;
-            a.SeqPos = pos;
-            a.ListPos = listPos;
-            a.FileName = PathFileName(leaf->containerFile);
-            a.SeqNumber = seqNumberOf(leaf);
-            a.TargetID = ReferenceTargetID(ref);
-            a.FileTestPath = refSlashed;
-            a.FileTestPath.remove(QLatin1String("../"));
-            const int index = int(m_actors.size());
-            m_actors.push_back(std::move(a));
-            const TActor& actor = m_actors.back();
-            for (int named : namedSequences(refSlashed, true)) {
-                TSeq& target = m_seqs[size_t(named)];
-                target.ActorsByTarget[actor.TargetID].push_back(index);
-                if (m_jp)
-                    target.ActorsNaming.push_back(index);
-            }
-            if (!ContainsSequenceNumber(ref)) {
-                TSeq& own = m_seqs[size_t(pos)];
-                own.LooseByTarget[actor.TargetID].push_back(index);
-                if (m_jp)
-                    own.LooseAll.push_back(index);
-            }
+    // Every leaf that refers to another, filed under the sequences its reference names.
+    std::vector<int> exact, folded;
+    for (int e = 0; e < int(m_entries.size()); ++e) {
+        TEntry& entry = m_entries[size_t(e)];
+        const QString ref = LeafModifiedReference(*entry.Leaf);
+        if (ref.isEmpty())
+            continue;
+        // The reference is the leaf's own text, so the view stays valid as long as the leaf.
+        const qsizetype hash = entry.Leaf->modified_file.lastIndexOf(QLatin1Char('#'));
+        if (hash >= 0)
+            entry.TargetID = QStringView(entry.Leaf->modified_file).mid(hash + 1);
+        if (m_jp) {
+            entry.FileTestPath = slashed(ref);
+            entry.FileTestPath.remove(QLatin1String("../"));
+        }
+        namedSequences(slashed(ref), exact, folded);
+        entry.NamedBegin = int(m_named.size());
+        m_named.insert(m_named.end(), exact.begin(), exact.end());
+        entry.NamedEnd = int(m_named.size());
+        for (int named : folded) {
+            TSeq& target = m_seqs[size_t(named)];
+            target.ActorsByTarget.add(entry.TargetID, e);
+            if (m_jp)
+                target.ActorsNaming.push_back(e);
+        }
+        if (!ContainsSequenceNumber(ref)) {
+            TSeq& own = m_seqs[size_t(entry.Pos)];
+            own.LooseByTarget.add(entry.TargetID, e);
+            if (m_jp)
+                own.LooseAll.push_back(e);
         }
     }
+
+    std::sort(m_entryOf.begin(), m_entryOf.end());
+    for (TSeq& seq : m_seqs) {
+        seq.EntriesById.finish();
+        seq.ActorsByTarget.finish();
+        seq.LooseByTarget.finish();
+    }
+
+    // The answers for every leaf of the application.
+    std::vector<int> list;
+    for (int e = 0; e < int(m_entries.size()); ++e) {
+        TQuery q;
+        q.Leaf = m_entries[size_t(e)].Leaf;
+        q.Entry = e;
+        q.FileId = m_entries[size_t(e)].FileId;
+        q.JapaneseModule1 = m_entries[size_t(e)].JapaneseModule1;
+        const TSubmissionInfo* own = q.Leaf->SubmInfo;
+        if (own == m_seqs[size_t(m_entries[size_t(e)].Pos)].Submission)
+            q.Pos = m_entries[size_t(e)].Pos;
+        else if (auto it = m_posOf.find(own); own && it != m_posOf.end())
+            q.Pos = it->second;
+        TEntry& entry = m_entries[size_t(e)];
+        entry.ActingBegin = entry.ActingEnd = int(m_acting.size());
+        entry.LaterBegin = entry.LaterEnd = int(m_later.size());
+        if (q.Pos < 0)
+            continue;
+        entry.Previous = previousFrom(q, m_named.data() + entry.NamedBegin, m_named.data() + entry.NamedEnd);
+        const std::vector<int> acting = actorsOf(q);
+        m_acting.insert(m_acting.end(), acting.begin(), acting.end());
+        entry.ActingEnd = int(m_acting.size());
+        const TLaterKind kind = laterFrom(q, acting, list);
+        m_later.insert(m_later.end(), list.begin(), list.end());
+        entry.LaterEnd = int(m_later.size());
+        entry.Next = nextFromLater(list, kind);
+    }
+    m_built = true;
 }
 
-std::vector<int> TLifecycleIndex::namedSequences(const QString& text, bool caseInsensitive) const {
-    std::vector<int> out;
+void TLifecycleIndex::namedSequences(const QString& text, std::vector<int>& exact, std::vector<int>& folded) const {
+    exact.clear();
+    folded.clear();
     for (qsizetype slash = text.indexOf(QLatin1Char('/')); slash >= 0;
          slash = text.indexOf(QLatin1Char('/'), slash + 1)) {
         for (int len : m_numberLengths) {
             if (slash < len)
                 continue;
-            const QString part = text.mid(slash - len, len);
-            if (caseInsensitive) {
-                auto it = m_posByLowerNumber.constFind(part.toLower());
-                if (it != m_posByLowerNumber.constEnd())
-                    out.insert(out.end(), it.value().begin(), it.value().end());
-            } else {
-                auto it = m_posByNumber.constFind(part);
-                if (it != m_posByNumber.constEnd())
-                    out.push_back(it.value());
-            }
+            const QStringView part = QStringView(text).mid(slash - len, len);
+            const QString raw = QString::fromRawData(part.data(), part.size());
+            auto hit = m_posByNumber.constFind(raw);
+            if (hit != m_posByNumber.constEnd())
+                exact.push_back(hit.value());
+            const QString lower = hasUpper(part) ? part.toString().toLower() : raw;
+            auto it = m_posByLowerNumber.constFind(lower);
+            if (it != m_posByLowerNumber.constEnd())
+                folded.insert(folded.end(), it.value().begin(), it.value().end());
         }
     }
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
-    return out;
+    for (std::vector<int>* v : {&exact, &folded}) {
+        std::sort(v->begin(), v->end());
+        v->erase(std::unique(v->begin(), v->end()), v->end());
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
-// Queries
+// Answers from the tables
 
-int TLifecycleIndex::posOf(const TLeafInfo* leaf) const {
-    if (!leaf || !leaf->SubmInfo)
+int TLifecycleIndex::fileIdOf(const QString& containerFile) const {
+    const QStringView file = fileNameView(containerFile);
+    if (file.isEmpty())
         return -1;
-    auto it = m_posOf.find(leaf->SubmInfo);
-    return it == m_posOf.end() ? -1 : it->second;
+    // A name no leaf of the application has matches none of theirs.
+    return m_fileIds.value(borrowed(file), -2);
 }
 
 bool TLifecycleIndex::isJapaneseModule1(const TLeafInfo* leaf) const {
     return m_jp && slashed(leaf->url).contains(QLatin1String("/m1/"));
 }
 
-bool TLifecycleIndex::actsOn(const TActor& m, const TLeafInfo* l, bool jpM1) const {
-    if (!sameFileName(m.FileName, PathFileName(l->containerFile)))
-        return false;
-    if (jpM1)
-        return !m.FileTestPath.isEmpty() && slashed(l->url).contains(m.FileTestPath);
-    return !m.TargetID.isEmpty() && m.TargetID == l->ID && (m.SeqNumber != seqNumberOf(l) || m.Leaf->ID != l->ID);
+TLifecycleIndex::TQuery TLifecycleIndex::query(const TLeafInfo* leaf) const {
+    TQuery q;
+    q.Leaf = leaf;
+    if (!leaf)
+        return q;
+    auto it = std::lower_bound(m_entryOf.begin(), m_entryOf.end(), std::pair<const TLeafInfo*, int>(leaf, -1));
+    if (it != m_entryOf.end() && it->first == leaf) {
+        q.Entry = it->second;
+        q.FileId = m_entries[size_t(q.Entry)].FileId;
+        q.JapaneseModule1 = m_entries[size_t(q.Entry)].JapaneseModule1;
+    } else {
+        q.FileId = fileIdOf(leaf->containerFile);
+        q.JapaneseModule1 = isJapaneseModule1(leaf);
+    }
+    if (leaf->SubmInfo)
+        if (auto pos = m_posOf.find(leaf->SubmInfo); pos != m_posOf.end())
+            q.Pos = pos->second;
+    return q;
 }
 
-std::vector<int> TLifecycleIndex::actorsOf(const TLeafInfo* l, int pos, bool jpM1) const {
-    const TSeq& seq = m_seqs[size_t(pos)];
+bool TLifecycleIndex::actsOn(const TEntry& m, const TQuery& q) const {
+    if (!sameFile(m.FileId, q.FileId))
+        return false;
+    if (q.JapaneseModule1)
+        return !m.FileTestPath.isEmpty() && slashed(q.Leaf->url).contains(m.FileTestPath);
+    return !m.TargetID.isEmpty() && m.TargetID == q.Leaf->ID &&
+           (seqNumberOf(m.Leaf) != seqNumberOf(q.Leaf) || m.Leaf->ID != q.Leaf->ID);
+}
+
+std::vector<int> TLifecycleIndex::actorsOf(const TQuery& q) const {
+    const TSeq& seq = m_seqs[size_t(q.Pos)];
     std::vector<int> out;
     const auto take = [&](const std::vector<int>& list) {
-        for (int i : list)
-            if (actsOn(m_actors[size_t(i)], l, jpM1))
-                out.push_back(i);
+        for (int e : list)
+            if (actsOn(m_entries[size_t(e)], q))
+                out.push_back(e);
     };
-    if (jpM1) {
+    if (q.JapaneseModule1) {
         take(seq.ActorsNaming);
     } else {
-        auto it = seq.ActorsByTarget.constFind(l->ID);
-        if (it != seq.ActorsByTarget.constEnd())
-            take(it.value());
+        const auto [first, last] = seq.ActorsByTarget.find(q.Leaf->ID);
+        for (auto* it = first; it != last; ++it)
+            if (actsOn(m_entries[size_t(it->second)], q))
+                out.push_back(it->second);
     }
     return out;
 }
 
-std::vector<int> TLifecycleIndex::looseActorsOf(const TLeafInfo* l, int pos, bool jpM1) const {
-    const TSeq& seq = m_seqs[size_t(pos)];
-    static const std::vector<int> none;
-    const std::vector<int>* naming = &none;
-    const std::vector<int>* loose = &none;
-    if (jpM1) {
-        naming = &seq.ActorsNaming;
-        loose = &seq.LooseAll;
-    } else {
-        if (auto it = seq.ActorsByTarget.constFind(l->ID); it != seq.ActorsByTarget.constEnd())
-            naming = &it.value();
-        if (auto it = seq.LooseByTarget.constFind(l->ID); it != seq.LooseByTarget.constEnd())
-            loose = &it.value();
-    }
+std::vector<int> TLifecycleIndex::looseActorsOf(const TQuery& q) const {
+    const TSeq& seq = m_seqs[size_t(q.Pos)];
     std::vector<int> merged;
-    for (int i : *naming)
-        if (m_actors[size_t(i)].SeqPos == pos)
-            merged.push_back(i);
-    merged.insert(merged.end(), loose->begin(), loose->end());
-    // Actor indices follow reading order within a sequence.
+    if (q.JapaneseModule1) {
+        for (int e : seq.ActorsNaming)
+            if (m_entries[size_t(e)].Pos == q.Pos)
+                merged.push_back(e);
+        merged.insert(merged.end(), seq.LooseAll.begin(), seq.LooseAll.end());
+    } else {
+        const auto [first, last] = seq.ActorsByTarget.find(q.Leaf->ID);
+        for (auto* it = first; it != last; ++it)
+            if (m_entries[size_t(it->second)].Pos == q.Pos)
+                merged.push_back(it->second);
+        const auto [looseFirst, looseLast] = seq.LooseByTarget.find(q.Leaf->ID);
+        for (auto* it = looseFirst; it != looseLast; ++it)
+            merged.push_back(it->second);
+    }
+    if (merged.empty())
+        return merged;
+    // Entries follow reading order within a sequence.
     std::sort(merged.begin(), merged.end());
     merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
     std::vector<int> out;
-    for (int i : merged)
-        if (actsOn(m_actors[size_t(i)], l, jpM1))
-            out.push_back(i);
+    for (int e : merged)
+        if (actsOn(m_entries[size_t(e)], q))
+            out.push_back(e);
     return out;
 }
 
-TLeafInfo* TLifecycleIndex::GetPreviousVersion(const TLeafInfo* leaf) const {
-    const int pos = posOf(leaf);
-    if (pos < 0)
-        return nullptr;
-    const QString ref = slashed(LeafModifiedReference(*leaf));
-    const std::vector<int> named = namedSequences(ref, false);
+int TLifecycleIndex::previousOf(const TQuery& q) const {
+    if (q.Pos < 0)
+        return -1;
+    const QString ref = slashed(LeafModifiedReference(*q.Leaf));
+    if (ref.isEmpty())
+        return -1;
+    std::vector<int> named, folded;
+    namedSequences(ref, named, folded);
+    return previousFrom(q, named.data(), named.data() + named.size());
+}
+
+int TLifecycleIndex::previousFrom(const TQuery& q, const int* namedBegin, const int* namedEnd) const {
+    const QString ref = slashed(LeafModifiedReference(*q.Leaf));
+    if (ref.isEmpty())
+        return -1;
     int s = -1;
     // The nearest older sequence the reference names, else the nearest at or above the leaf's own.
-    for (int p : named) {
-        if (p > pos) {
-            s = p;
+    for (const int* p = namedBegin; p != namedEnd; ++p) {
+        if (*p > q.Pos) {
+            s = *p;
             break;
         }
     }
-    if (s < 0) {
-        for (auto it = named.rbegin(); it != named.rend(); ++it) {
-            if (*it <= pos) {
-                s = *it;
-                break;
-            }
-        }
+    for (const int* p = namedEnd; s < 0 && p != namedBegin;) {
+        if (*--p <= q.Pos)
+            s = *p;
     }
     if (s < 0)
-        s = pos;
+        s = q.Pos;
     const TSeq& seq = m_seqs[size_t(s)];
-    const QString fileName = PathFileName(leaf->containerFile);
 
-    if (isJapaneseModule1(leaf)) {
-        QString path = ref.left(ref.indexOf(QLatin1Char('#')) < 0 ? ref.size() : ref.indexOf(QLatin1Char('#')));
+    if (q.JapaneseModule1) {
+        const qsizetype hash = ref.indexOf(QLatin1Char('#'));
+        QString path = hash < 0 ? ref : ref.left(hash);
         path.remove(QLatin1String("../"));
         if (path.isEmpty())
-            return nullptr;
-        for (TLeafInfo* m : seq.Leaves)
-            if (slashed(m->url).contains(path) && sameFileName(PathFileName(m->containerFile), fileName))
-                return m;
-        return nullptr;
+            return -1;
+        for (int e : seq.Entries)
+            if (slashed(m_entries[size_t(e)].Leaf->url).contains(path) && sameFile(m_entries[size_t(e)].FileId, q.FileId))
+                return e;
+        return -1;
     }
 
-    const QString target = ReferenceTargetID(ref);
-    auto it = seq.LeavesById.constFind(target);
-    if (it == seq.LeavesById.constEnd())
-        return nullptr;
-    for (TLeafInfo* m : it.value()) {
-        if (m->ID.trimmed().isEmpty() || !sameFileName(PathFileName(m->containerFile), fileName))
+    const qsizetype hash = ref.lastIndexOf(QLatin1Char('#'));
+    const QStringView target = hash < 0 ? QStringView() : QStringView(ref).mid(hash + 1);
+    const auto [first, last] = seq.EntriesById.find(target);
+    for (auto* it = first; it != last; ++it) {
+        const int e = it->second;
+        const TLeafInfo* m = m_entries[size_t(e)].Leaf;
+        if (m->ID.trimmed().isEmpty() || !sameFile(m_entries[size_t(e)].FileId, q.FileId))
             continue;
-        if (seqNumberOf(m) != seqNumberOf(leaf) || m->ID != leaf->ID)
-            return m;
+        if (seqNumberOf(m) != seqNumberOf(q.Leaf) || m->ID != q.Leaf->ID)
+            return e;
     }
-    return nullptr;
+    return -1;
 }
 
-TLeafInfo* TLifecycleIndex::GetNextVersion(const TLeafInfo* leaf) const {
-    const int pos = posOf(leaf);
-    if (pos < 0)
-        return nullptr;
-    const bool jpM1 = isJapaneseModule1(leaf);
-    const std::vector<int> acts = actorsOf(leaf, pos, jpM1);
-    // Newer sequences: the newest one that has such a leaf; actors run newest sequence first.
-    for (int i : acts)
-        if (m_actors[size_t(i)].SeqPos < pos)
-            return m_actors[size_t(i)].Leaf;
-    // The leaf's own and older sequences: the oldest one that has such a leaf.
-    int oldest = -1;
-    for (int i : acts)
-        oldest = std::max(oldest, m_actors[size_t(i)].SeqPos);
-    if (oldest >= pos) {
-        for (int i : acts)
-            if (m_actors[size_t(i)].SeqPos == oldest)
-                return m_actors[size_t(i)].Leaf;
-    }
-    if (!m_jp) {
-        const std::vector<int> loose = looseActorsOf(leaf, pos, jpM1);
-        if (!loose.empty())
-            return m_actors[size_t(loose.front())].Leaf;
-    }
-    return nullptr;
+int TLifecycleIndex::nextOf(const TQuery& q) const {
+    if (q.Pos < 0)
+        return -1;
+    if (m_built && q.Entry >= 0)
+        return m_entries[size_t(q.Entry)].Next;
+    std::vector<int> list;
+    const TLaterKind kind = laterFrom(q, actorsOf(q), list);
+    return nextFromLater(list, kind);
 }
+
+// The next version follows from the later versions: among newer sequences the first leaf of the
+// newest one that has any; otherwise the first leaf of the oldest one at or below the leaf's own;
+// otherwise (outside Japan) the first loose match. Later versions list the sequences of each kind
+// in the order that puts that one last.
+int TLifecycleIndex::nextFromLater(const std::vector<int>& later, TLaterKind kind) const {
+    if (later.empty())
+        return -1;
+    if (kind == TLaterKind::Loose)
+        return m_jp ? -1 : later.front();
+    const int lastPos = m_entries[size_t(later.back())].Pos;
+    for (int e : later)
+        if (m_entries[size_t(e)].Pos == lastPos)
+            return e;
+    return -1;
+}
+
+bool TLifecycleIndex::laterOf(const TQuery& q, std::vector<int>& out) const {
+    out.clear();
+    if (q.Pos < 0)
+        return false;
+    laterFrom(q, actorsOf(q), out);
+    return true;
+}
+
+TLifecycleIndex::TLaterKind TLifecycleIndex::laterFrom(const TQuery& q, const std::vector<int>& acts,
+                                                       std::vector<int>& out) const {
+    out.clear();
+    // Newer sequences from the nearest to the newest, each in reading order.
+    for (int e : acts)
+        if (m_entries[size_t(e)].Pos < q.Pos)
+            out.push_back(e);
+    std::stable_sort(out.begin(), out.end(),
+                     [this](int a, int b) { return m_entries[size_t(a)].Pos > m_entries[size_t(b)].Pos; });
+    if (!out.empty())
+        return TLaterKind::Newer;
+    // The leaf's own sequence and the older ones, from its own to the oldest.
+    for (int e : acts)
+        if (m_entries[size_t(e)].Pos >= q.Pos)
+            out.push_back(e);
+    if (!out.empty())
+        return TLaterKind::OwnOrOlder;
+    out = looseActorsOf(q);
+    return TLaterKind::Loose;
+}
+
+int TLifecycleIndex::nextOfEntry(int e) const { return e < 0 ? -1 : m_entries[size_t(e)].Next; }
+
+// ---------------------------------------------------------------------------------------------
+// The public questions
+
+TLeafInfo* TLifecycleIndex::GetPreviousVersion(const TLeafInfo* leaf) const {
+    const TQuery q = query(leaf);
+    return leafOf(q.Entry >= 0 ? m_entries[size_t(q.Entry)].Previous : previousOf(q));
+}
+
+TLeafInfo* TLifecycleIndex::GetNextVersion(const TLeafInfo* leaf) const { return leafOf(nextOf(query(leaf))); }
 
 std::optional<std::vector<TLeafInfo*>> TLifecycleIndex::GetLaterVersions(const TLeafInfo* leaf) const {
-    const int pos = posOf(leaf);
-    if (pos < 0)
-        return std::nullopt;
-    const bool jpM1 = isJapaneseModule1(leaf);
-    const std::vector<int> acts = actorsOf(leaf, pos, jpM1);
+    const TQuery q = query(leaf);
     std::vector<TLeafInfo*> out;
-    // Newer sequences from the nearest to the newest, each in reading order.
-    std::vector<int> newer;
-    for (int i : acts)
-        if (m_actors[size_t(i)].SeqPos < pos)
-            newer.push_back(i);
-    std::stable_sort(newer.begin(), newer.end(),
-                     [this](int a, int b) { return m_actors[size_t(a)].SeqPos > m_actors[size_t(b)].SeqPos; });
-    for (int i : newer)
-        out.push_back(m_actors[size_t(i)].Leaf);
-    if (!out.empty())
+    if (q.Entry >= 0 && q.Pos >= 0) {
+        const TEntry& entry = m_entries[size_t(q.Entry)];
+        for (int i = entry.LaterBegin; i < entry.LaterEnd; ++i)
+            out.push_back(leafOf(m_later[size_t(i)]));
         return out;
-    for (int i : acts)
-        if (m_actors[size_t(i)].SeqPos >= pos)
-            out.push_back(m_actors[size_t(i)].Leaf);
-    if (!out.empty())
-        return out;
-    for (int i : looseActorsOf(leaf, pos, jpM1))
-        out.push_back(m_actors[size_t(i)].Leaf);
+    }
+    std::vector<int> list;
+    if (!laterOf(q, list))
+        return std::nullopt;
+    for (int e : list)
+        out.push_back(leafOf(e));
     return out;
 }
 
@@ -334,12 +479,30 @@ TLeafInfo* TLifecycleIndex::GetAppendBase(const TLeafInfo* leaf) const {
 unsigned char TLifecycleIndex::GetLeafLifecycleStatus(const TLeafInfo* leaf) const {
     if (!leaf)
         return LeafStatus::Current;
-    const TLeafOperation op = opOf(leaf);
+    const TQuery q = query(leaf);
+    const TLeafOperation op = q.Entry >= 0 ? m_entries[size_t(q.Entry)].Op : opOf(leaf);
+    // Later versions of a leaf, without copying them when the index holds them.
+    std::vector<int> scratch;
+    const auto later = [&](const TQuery& of, const int*& begin, const int*& end) {
+        if (of.Entry >= 0 && of.Pos >= 0) {
+            begin = m_later.data() + m_entries[size_t(of.Entry)].LaterBegin;
+            end = m_later.data() + m_entries[size_t(of.Entry)].LaterEnd;
+            return true;
+        }
+        const bool known = laterOf(of, scratch);
+        begin = scratch.data();
+        end = begin + scratch.size();
+        return known;
+    };
+    const auto opAt = [this](int e) { return m_entries[size_t(e)].Op; };
+    const int* begin;
+    const int* end;
+
     if (op == TLeafOperation::Append || op == TLeafOperation::Replace) {
         if (const TLeafInfo* base = GetAppendBase(leaf)) {
-            if (const auto later = GetLaterVersions(base)) {
-                for (auto it = later->rbegin(); it != later->rend(); ++it) {
-                    const TLeafOperation v = opOf(*it);
+            if (later(query(base), begin, end)) {
+                for (const int* it = end; it != begin;) {
+                    const TLeafOperation v = opAt(*--it);
                     if (v == TLeafOperation::Delete)
                         return LeafStatus::Deleted;
                     if (v == TLeafOperation::Replace && op == TLeafOperation::Append)
@@ -348,12 +511,11 @@ unsigned char TLifecycleIndex::GetLeafLifecycleStatus(const TLeafInfo* leaf) con
             }
         }
     }
-    const auto later = GetLaterVersions(leaf);
-    if (!later)
+    if (!later(q, begin, end))
         return LeafStatus::Current;
-    if (later->size() > 1) {
-        for (auto it = later->rbegin(); it != later->rend(); ++it) {
-            switch (opOf(*it)) {
+    if (end - begin > 1) {
+        for (const int* it = end; it != begin;) {
+            switch (opAt(*--it)) {
             case TLeafOperation::Delete:
                 return LeafStatus::Deleted;
             case TLeafOperation::Replace:
@@ -372,8 +534,8 @@ unsigned char TLifecycleIndex::GetLeafLifecycleStatus(const TLeafInfo* leaf) con
     }
 
     // One step forward, and where the chain after that step ends.
-    const TLeafInfo* p = GetNextVersion(leaf);
-    if (!p) {
+    const int p = nextOf(q);
+    if (p < 0) {
         switch (op) {
         case TLeafOperation::Append:
             return LeafStatus::CurrentAppend;
@@ -385,19 +547,19 @@ unsigned char TLifecycleIndex::GetLeafLifecycleStatus(const TLeafInfo* leaf) con
             return LeafStatus::Current;
         }
     }
-    const TLeafInfo* q = GetNextVersion(p);
-    if (q) {
-        std::unordered_set<const TLeafInfo*> visited{leaf, p, q};
-        while (!isReplaceOrDelete(q)) {
-            const TLeafInfo* next = GetNextVersion(q);
-            if (!next || !visited.insert(next).second)
+    int qe = nextOfEntry(p);
+    if (qe >= 0) {
+        std::unordered_set<const TLeafInfo*> visited{leaf, leafOf(p), leafOf(qe)};
+        while (!isReplaceOrDelete(leafOf(qe))) {
+            const int next = nextOfEntry(qe);
+            if (next < 0 || !visited.insert(leafOf(next)).second)
                 break;
-            q = next;
+            qe = next;
         }
     }
-    const TLeafOperation pOp = opOf(p);
+    const TLeafOperation pOp = opAt(p);
     const unsigned char extended = op == TLeafOperation::Append ? LeafStatus::AppendExtended : LeafStatus::NewExtended;
-    if (!q) {
+    if (qe < 0) {
         switch (pOp) {
         case TLeafOperation::Append:
             return extended;
@@ -409,7 +571,7 @@ unsigned char TLifecycleIndex::GetLeafLifecycleStatus(const TLeafInfo* leaf) con
             return LeafStatus::Current;
         }
     }
-    const TLeafOperation qOp = opOf(q);
+    const TLeafOperation qOp = opAt(qe);
     if (qOp == TLeafOperation::Append || qOp == TLeafOperation::Replace) {
         if (pOp == TLeafOperation::Append)
             return extended;
