@@ -39,6 +39,8 @@ struct Display : ::testing::Test {
         st.Config = &cfg;
         st.Filter = &filter;
     }
+    // The process-wide language module must not keep pointing at this fixture's settings.
+    void TearDown() override { DmLang().SetSettings(nullptr); }
 
     TSubmissionInfo* addSequence(const QString& number, const QString& region, const QString& type = QString(),
                                  const QString& date = QString()) {

@@ -42,6 +42,8 @@ struct Population : ::testing::Test {
         DmLang().ChangeApplicationLanguage(QStringLiteral("en"));
         parse.Config = &cfg;
     }
+    // The process-wide language module must not keep pointing at this fixture's settings.
+    void TearDown() override { DmLang().SetSettings(nullptr); }
 
     TVirtualNode* findLeaf(const QString& id) const {
         for (TVirtualNode* n : tree.Nodes())
