@@ -108,6 +108,12 @@ TEST_F(Merge, CurrentViewOfTheFixtureApplication) {
         a0 = a0->next;
     ASSERT_NE(a0, nullptr);
     EXPECT_EQ(qx::attr(a0, "container_file"), kUsApp + QStringLiteral("/0000/index.xml"));
+    // Leaves of every sequence keep their link namespace, bound in the merged document.
+    for (const xmlNode* l : {a0, static_cast<const xmlNode*>(a0->parent)}) {
+        const xmlAttr* href = xmlHasNsProp(l, BAD_CAST "href", BAD_CAST "http://www.w3c.org/1999/xlink");
+        ASSERT_NE(href, nullptr) << qx::attr(l, "ID").toStdString();
+        EXPECT_EQ(href->ns, xmlSearchNsByHref(view.Index.get(), root, BAD_CAST "http://www.w3c.org/1999/xlink"));
+    }
 
     // Regional file: administrative block dropped, the replaced cover letter under its replacer.
     xmlNode* regional = qx::root(view.Regional.get());

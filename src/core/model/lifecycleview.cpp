@@ -9,6 +9,8 @@
 #include "model/lifecyclestatus.h"
 
 #include <QFile>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <algorithm>
 #include <exception>
 #include <mutex>
@@ -37,13 +39,39 @@ std::vector<TSubmissionInfo*> sequencesNewestFirst(const TApplicationInfo& app) 
     return list;
 }
 
-qx::DocPtr loadForMerge(const QString& fileName) {
-    // Blank text between elements carries nothing in a backbone. Without a string dictionary the
-    // nodes of a newer document can move into the accumulated one instead of being copied.
-    qx::ParseResult r = qx::parseFile(fileName, XML_PARSE_NOBLANKS | XML_PARSE_NODICT);
-    if (!r.doc)
-        WriteLog(QStringLiteral("Error message: ") + fileName + QStringLiteral(": ") + r.error);
-    return std::move(r.doc);
+struct DictDeleter {
+    void operator()(xmlDict* d) const noexcept { xmlDictFree(d); }
+};
+using DictPtr = std::unique_ptr<xmlDict, DictDeleter>;
+
+struct CtxtDeleter {
+    void operator()(xmlParserCtxt* c) const noexcept { xmlFreeParserCtxt(c); }
+};
+
+// Every document of one build keeps its names in the same dictionary, so the nodes of a newer
+// document can move into the accumulated one instead of being copied.
+qx::DocPtr loadForMerge(const QString& fileName, xmlDict* dict) {
+    std::unique_ptr<xmlParserCtxt, CtxtDeleter> ctxt(xmlNewParserCtxt());
+    if (!ctxt)
+        return nullptr;
+    if (ctxt->dict)
+        xmlDictFree(ctxt->dict);
+    ctxt->dict = dict;
+    xmlDictReference(dict);
+    // The parser tells namespace declarations apart by these interned names.
+    ctxt->str_xml = xmlDictLookup(dict, BAD_CAST "xml", 3);
+    ctxt->str_xmlns = xmlDictLookup(dict, BAD_CAST "xmlns", 5);
+    ctxt->str_xml_ns = xmlDictLookup(dict, XML_XML_NAMESPACE, 36);
+    // Blank text between elements carries nothing in a backbone.
+    const QByteArray native = QFile::encodeName(fileName);
+    qx::DocPtr doc(xmlCtxtReadFile(ctxt.get(), native.constData(), nullptr, qx::kSafeParseOptions | XML_PARSE_NOBLANKS));
+    if (!doc || !ctxt->wellFormed) {
+        const xmlError* err = xmlCtxtGetLastError(ctxt.get());
+        WriteLog(QStringLiteral("Error message: ") + fileName + QStringLiteral(": ") +
+                 (err && err->message ? QString::fromUtf8(err->message).trimmed() : QStringLiteral("not well-formed")));
+        return nullptr;
+    }
+    return doc;
 }
 
 } // namespace
@@ -98,6 +126,7 @@ TCurrentViewDocuments TDmParse::BuildCurrentViewDocuments() {
     const QString region = ApplicationInfo->Region;
     const bool jp = region == QLatin1String("jp");
     TLifecycleMerger merger(region, TitleLists, UserSettings);
+    const DictPtr dict(xmlDictCreate());
 
     const std::vector<TSubmissionInfo*> sequences = sequencesNewestFirst(*ApplicationInfo);
     for (auto it = sequences.rbegin(); it != sequences.rend(); ++it) {
@@ -105,7 +134,7 @@ TCurrentViewDocuments TDmParse::BuildCurrentViewDocuments() {
         if (ProcessPendingEvents)
             ProcessPendingEvents();
         if (s->BackboneInfo) {
-            if (qx::DocPtr index = loadForMerge(s->BackboneInfo->BackboneUrl)) {
+            if (qx::DocPtr index = loadForMerge(s->BackboneInfo->BackboneUrl, dict.get())) {
                 if (!view.Index)
                     view.Index = std::move(index);
                 else
@@ -114,7 +143,7 @@ TCurrentViewDocuments TDmParse::BuildCurrentViewDocuments() {
         }
         if (s->RegionXmlFileName.isEmpty() || !QFile::exists(s->RegionXmlFileName))
             continue;
-        qx::DocPtr regional = loadForMerge(s->RegionXmlFileName);
+        qx::DocPtr regional = loadForMerge(s->RegionXmlFileName, dict.get());
         if (!regional)
             continue;
         if (!view.Regional) {
