@@ -434,14 +434,16 @@ std::unique_ptr<TSectionInfo> TDmParse::ReadSectionElement(xmlNode* e, TSubmissi
     } else {
         title = GetTitleFromTitleList(x->TagName, region, false);
     }
-    if (title == QLatin1String("specific"))
+    // Only the lower-case marker asks for a title built from attributes; a title file may well
+    // call an ordinary section "Specific".
+    const bool specific = title == QLatin1String("specific");
+    if (specific)
         title = QStringLiteral("Specific");
     x->FriendlyName = title;
     x->CompositeName = title;
     if (!e->properties)
         return x;
 
-    const bool specific = title == QLatin1String("Specific");
     QStringList names;
     if (specific) {
         for (const TAttributeLabel& label : TitleLists.AttributeLabels(region, x->TagName))
