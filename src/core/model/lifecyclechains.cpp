@@ -310,13 +310,23 @@ private:
         }
     }
 
-    // The member, from the last backwards, that a reference names.
+    // The member, from the last backwards, that a reference names. Long chains look the ID up in
+    // ids (positions by ID); short ones, the common case, are simply scanned.
     int findInChain(size_t chain, const TFacts& ref, const std::unordered_map<Bytes, std::vector<int>>& ids) const {
+        const std::vector<int>& list = m_chains[chain];
+        if (ids.empty()) {
+            for (auto r = list.rbegin(); r != list.rend(); ++r) {
+                const TFacts& f = factsOf(m_members[size_t(*r)]);
+                if (f.HasID && f.ID == ref.RefTarget && liesIn(f, ref.RefPath))
+                    return *r;
+            }
+            return -1;
+        }
         auto it = ids.find(ref.RefTarget);
         if (it == ids.end())
             return -1;
         for (auto r = it->second.rbegin(); r != it->second.rend(); ++r) {
-            const int member = m_chains[chain][size_t(*r)];
+            const int member = list[size_t(*r)];
             if (liesIn(factsOf(m_members[size_t(member)]), ref.RefPath))
                 return member;
         }
@@ -346,10 +356,12 @@ private:
         if (list.size() < 2)
             return;
         std::unordered_map<Bytes, std::vector<int>> ids; // positions in the chain, by ID
-        for (size_t p = 0; p < list.size(); ++p) {
-            const TFacts& f = factsOf(m_members[size_t(list[p])]);
-            if (f.HasID)
-                ids[f.ID].push_back(int(p));
+        if (list.size() > 16) {
+            for (size_t p = 0; p < list.size(); ++p) {
+                const TFacts& f = factsOf(m_members[size_t(list[p])]);
+                if (f.HasID)
+                    ids[f.ID].push_back(int(p));
+            }
         }
         std::vector<std::vector<int>> kids(list.size());
         for (auto it = list.rbegin(); it != list.rend(); ++it) {
