@@ -275,9 +275,7 @@ TEST_F(VirtualTreeTest, VisibleOrderFollowsVisibilityAndExpansion) {
          },
          {"a", "a1", "b", "b1", "c"}},
         {"expanded child of collapsed parent stays out",
-         [](TSmallTree& t) {
-             t.tree.SetExpanded(t.a2, true);
-         },
+         [](TSmallTree& t) { t.tree.SetExpanded(t.a2, true); },
          {"a", "b", "c"}},
         {"hidden first and last top-level",
          [](TSmallTree& t) {
@@ -434,9 +432,9 @@ TEST_F(VirtualTreeTest, ImmediateChangesAreAnnouncedOneByOne) {
     tree.DeleteNode(a2);
     tree.DeleteChildren(a);
     tree.DeleteChildren(a); // empty: silent
-    EXPECT_EQ(rec.Log, QStringList({"insert? a 2-2", "insert a 2-2", "visible? a1 0", "visible a1 0",
-                                    "expanded a 1", "data a3", "data *", "remove? a 1-1", "remove a 1-1",
-                                    "remove? a 0-1", "remove a 0-1"}));
+    EXPECT_EQ(rec.Log,
+              QStringList({"insert? a 2-2", "insert a 2-2", "visible? a1 0", "visible a1 0", "expanded a 1", "data a3",
+                           "data *", "remove? a 1-1", "remove a 1-1", "remove? a 0-1", "remove a 0-1"}));
     EXPECT_TRUE(rec.Faults.isEmpty()) << rec.Faults.join('\n').toStdString();
     ExpectConsistent(tree);
 }
@@ -462,9 +460,9 @@ TEST_F(VirtualTreeTest, BatchAnnouncesNewChildrenAsRunsAtTheEnd) {
     tree.InvalidateNode(a);
     tree.SetVisible(c, true);
     tree.EndUpdate();
-    EXPECT_EQ(rec.Log, QStringList({"layout? *", "layout *", "data a", "layout? *", "layout *", "insert? a 0-0",
-                                    "insert a 0-0", "insert? a 3-4", "insert a 3-4", "insert? root 3-3",
-                                    "insert root 3-3"}));
+    EXPECT_EQ(rec.Log,
+              QStringList({"layout? *", "layout *", "data a", "layout? *", "layout *", "insert? a 0-0", "insert a 0-0",
+                           "insert? a 3-4", "insert a 3-4", "insert? root 3-3", "insert root 3-3"}));
     EXPECT_TRUE(rec.Faults.isEmpty()) << rec.Faults.join('\n').toStdString();
     EXPECT_TRUE(Find(tree, "a3x")->IsAnnounced());
     ExpectConsistent(tree);
@@ -477,7 +475,7 @@ TEST_F(VirtualTreeTest, BatchSurvivesDeletionAndMovesOfPendingNodes) {
     tree.DeleteNode(a2); // pending parent goes; its removal is told at once
     TVirtualNode* y = Add(tree, b1, "y");
     tree.SetVisible(y, false); // unannounced: silent
-    tree.MoveTo(b1, c); // announced node moves to an announced parent
+    tree.MoveTo(b1, c);        // announced node moves to an announced parent
     TVirtualNode* z = Add(tree, c, "z");
     tree.MoveTo(z, a, 0); // unannounced node moves: announced where it ends up
     tree.EndUpdate();
@@ -566,9 +564,7 @@ TEST_F(VirtualTreeTest, SortIsStableAndAnnouncedOnlyWhenTheOrderChanges) {
     EXPECT_EQ(got, want);
 
     // Recursive: several parents change, announced as one change anywhere.
-    const auto descending = [](const TVirtualNode* x, const TVirtualNode* y) {
-        return NameOf(y).compare(NameOf(x));
-    };
+    const auto descending = [](const TVirtualNode* x, const TVirtualNode* y) { return NameOf(y).compare(NameOf(x)); };
     tree.SortTree(descending);
     EXPECT_EQ(TreeOrder(tree), QStringList({"c", "k3", "k2b", "k2a", "k1", "k0", "b", "b1", "a", "a2", "a2x", "a1"}));
     EXPECT_EQ(rec.Log, QStringList({"layout? *", "layout *"}));

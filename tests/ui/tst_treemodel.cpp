@@ -60,8 +60,8 @@ struct TFixture {
 
     TFixture() {
         model.SetDisplayFunctions(NameDisplay());
-        tester = std::make_unique<QAbstractItemModelTester>(
-            &model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        tester =
+            std::make_unique<QAbstractItemModelTester>(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     }
     TVirtualNode* operator[](const QString& name) const { return Find(tree, name); }
     // a(a1,a2(a2x)),b(b1),c
@@ -130,10 +130,8 @@ private Q_SLOTS:
             QString rows;
         };
         const std::vector<Step> steps = {
-            {"insert in the middle", [](TFixture& x) { Add(x.tree, x["a"], "a1b", 1); },
-             "a(a1,a1b,a2(a2x)),b(b1),c"},
-            {"hide a node with children", [](TFixture& x) { x.tree.SetVisible(x["a2"], false); },
-             "a(a1,a1b),b(b1),c"},
+            {"insert in the middle", [](TFixture& x) { Add(x.tree, x["a"], "a1b", 1); }, "a(a1,a1b,a2(a2x)),b(b1),c"},
+            {"hide a node with children", [](TFixture& x) { x.tree.SetVisible(x["a2"], false); }, "a(a1,a1b),b(b1),c"},
             {"change below a hidden node", [](TFixture& x) { Add(x.tree, x["a2"], "a2y"); }, "a(a1,a1b),b(b1),c"},
             {"insert after a hidden sibling", [](TFixture& x) { Add(x.tree, x["a"], "a3"); }, "a(a1,a1b,a3),b(b1),c"},
             {"show it again, children and all", [](TFixture& x) { x.tree.SetVisible(x["a2"], true); },
@@ -148,8 +146,7 @@ private Q_SLOTS:
             {"move to another parent", [](TFixture& x) { x.tree.MoveTo(x["a2"], x["c"]); },
              "c(a2(a2x,a2y)),a(a3,a1,a1b)"},
             {"move out of sight", [](TFixture& x) { x.tree.MoveTo(x["a1"], x["b"]); }, "c(a2(a2x,a2y)),a(a3,a1b)"},
-            {"move into sight", [](TFixture& x) { x.tree.MoveTo(x["b1"], x["a"], 1); },
-             "c(a2(a2x,a2y)),a(a3,b1,a1b)"},
+            {"move into sight", [](TFixture& x) { x.tree.MoveTo(x["b1"], x["a"], 1); }, "c(a2(a2x,a2y)),a(a3,b1,a1b)"},
             {"delete a shown node", [](TFixture& x) { x.tree.DeleteNode(x["a2"]); }, "c,a(a3,b1,a1b)"},
             {"delete a hidden node", [](TFixture& x) { x.tree.DeleteNode(x["b"]); }, "c,a(a3,b1,a1b)"},
             {"batch of inserts",
@@ -164,7 +161,8 @@ private Q_SLOTS:
                  x.tree.EndUpdate();
              },
              "c,a(a0,a3,b1,a1b,a9),d(d1)"},
-            {"sort", [](TFixture& x) {
+            {"sort",
+             [](TFixture& x) {
                  x.tree.SortTree([](const TVirtualNode* p, const TVirtualNode* q) {
                      return g_names.value(p).compare(g_names.value(q));
                  });
@@ -182,8 +180,7 @@ private Q_SLOTS:
                  x.tree.EndUpdate();
              },
              "a(a1b,a9,ah,b1),c"},
-            {"delete children with a hidden one among them", [](TFixture& x) { x.tree.DeleteChildren(x["a"]); },
-             "a,c"},
+            {"delete children with a hidden one among them", [](TFixture& x) { x.tree.DeleteChildren(x["a"]); }, "a,c"},
         };
         for (const Step& step : steps) {
             step.change(f);
@@ -453,7 +450,10 @@ private Q_SLOTS:
         TVirtualNode* leaf = Add(f.tree, nullptr, "leaf");
         TNodeDisplayFunctions d = NameDisplay();
         d.TextRuns = [](const TVirtualNode*) {
-            return TTextRuns{{"Cover letter", trrText}, {" <", trrText}, {"0001", trrSequence}, {">", trrText},
+            return TTextRuns{{"Cover letter", trrText},
+                             {" <", trrText},
+                             {"0001", trrSequence},
+                             {">", trrText},
                              {" [xref]", trrCrossReference}};
         };
         d.ImageIndex = [](const TVirtualNode*) { return 1; };

@@ -347,8 +347,8 @@ void TVirtualTree::Sort(TVirtualNode* node, const TCompareFunc& compare, bool re
     if (changes.empty())
         return;
 
-    const bool announced = std::any_of(changes.begin(), changes.end(),
-                                       [](const auto& change) { return change.first->m_announced; });
+    const bool announced =
+        std::any_of(changes.begin(), changes.end(), [](const auto& change) { return change.first->m_announced; });
     TVirtualNode* scope = changes.size() == 1 ? changes.front().first : nullptr;
     if (announced)
         Notify([&](TVirtualTreeListener* l) { l->LayoutAboutToChange(scope); });
