@@ -51,9 +51,16 @@ std::unique_ptr<TSequenceDocs> takeParsed(std::future<std::unique_ptr<TSequenceD
     return std::make_unique<TSequenceDocs>(LoadSequenceDocs(info, validate, dtds));
 }
 
-QString withSlash(const QString& path) {
+// The absolute form of a folder without "." or ".." steps: references are resolved by text, and
+// dropping "./" from a resolved path must not touch the folder's own name.
+QString cleanFolder(const QString& path) {
     QString p = path;
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return p.isEmpty() ? p : QDir::cleanPath(QFileInfo(p).absoluteFilePath());
+}
+
+QString withSlash(const QString& path) {
+    QString p = cleanFolder(path);
     if (!p.endsWith(QLatin1Char('/')))
         p += QLatin1Char('/');
     return p;
@@ -88,7 +95,7 @@ TBackboneType TDmParse::DetectBackboneType(const QString& folder) {
 TBackboneType TDmParse::OpenDossier(const QString& folder) {
     const TBackboneType type = DetectBackboneType(folder);
     BackboneInfoManager.BackboneType = type;
-    BackboneInfoManager.BackbonePath = folder;
+    BackboneInfoManager.BackbonePath = cleanFolder(folder);
     if (type == btNeeS) {
         // A NeeS folder has no backbones; nothing of the previous dossier stays.
         BackboneInfoManager.ClearBackboneInfoList();
