@@ -34,17 +34,35 @@ TModifiedReference SplitModifiedReference(const QString& reference) {
     return out;
 }
 
+namespace {
+
+// Whether text equals word (lower-case ASCII) without regard to the case of ASCII letters.
+bool equalsFolded(QStringView text, const char* word, qsizetype length) {
+    if (text.size() != length)
+        return false;
+    for (qsizetype i = 0; i < length; ++i) {
+        char16_t c = text[i].unicode();
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c - u'A' + u'a');
+        if (c != char16_t(word[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 TLeafOperation ParseLeafOperation(const QString& operation) {
     const QStringView op = QStringView(operation).trimmed();
     if (op.isEmpty())
         return TLeafOperation::None;
-    if (op.compare(u"new", Qt::CaseInsensitive) == 0)
+    if (equalsFolded(op, "new", 3))
         return TLeafOperation::New;
-    if (op.compare(u"append", Qt::CaseInsensitive) == 0)
+    if (equalsFolded(op, "append", 6))
         return TLeafOperation::Append;
-    if (op.compare(u"replace", Qt::CaseInsensitive) == 0)
+    if (equalsFolded(op, "replace", 7))
         return TLeafOperation::Replace;
-    if (op.compare(u"delete", Qt::CaseInsensitive) == 0)
+    if (equalsFolded(op, "delete", 6))
         return TLeafOperation::Delete;
     return TLeafOperation::Other;
 }

@@ -7,6 +7,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <cstring>
 #include <unordered_set>
 
 namespace {
@@ -71,23 +72,29 @@ QString LifecycleStatusTextKey(unsigned char status) {
 // ---------------------------------------------------------------------------------------------
 // Building
 
+namespace {
+
+// Any order that keeps equal texts together serves the look-ups; length first, then the code units,
+// is the cheapest one.
+int quickCompare(QStringView a, QStringView b) {
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    return a.isEmpty() ? 0 : std::memcmp(a.data(), b.data(), size_t(a.size()) * sizeof(QChar));
+}
+
+} // namespace
+
 void TLifecycleIndex::TKeyedList::finish() {
-    std::sort(m_items.begin(), m_items.end(), [](const auto& a, const auto& b) {
-        const int c = a.first.compare(b.first);
-        return c != 0 ? c < 0 : a.second < b.second;
+    std::sort(m_items.begin(), m_items.end(), [](const TItem& a, const TItem& b) {
+        const int c = quickCompare(a.Key, b.Key);
+        return c != 0 ? c < 0 : a.Entry < b.Entry;
     });
 }
 
-std::pair<const std::pair<QStringView, int>*, const std::pair<QStringView, int>*>
-TLifecycleIndex::TKeyedList::find(QStringView key) const {
-    const auto less = [](const std::pair<QStringView, int>& item, QStringView k) { return item.first.compare(k) < 0; };
-    const auto* begin = m_items.data();
-    const auto* end = begin + m_items.size();
-    const auto* first = std::lower_bound(begin, end, key, less);
-    const auto* last = first;
-    while (last != end && last->first == key)
-        ++last;
-    return {first, last};
+std::vector<TLifecycleIndex::TKeyedList::TItem>::const_iterator
+TLifecycleIndex::TKeyedList::lowerBound(QStringView key) const {
+    return std::lower_bound(m_items.begin(), m_items.end(), key,
+                            [](const TItem& item, QStringView k) { return quickCompare(item.Key, k) < 0; });
 }
 
 TLifecycleIndex::TLifecycleIndex(const TApplicationInfo& app, bool isApplication)
@@ -101,6 +108,8 @@ TLifecycleIndex::TLifecycleIndex(const TApplicationInfo& app, bool isApplication
 
     // Sequences and their leaves, in scan order.
     m_seqs.resize(sorted.size());
+    QString lastContainer;
+    int lastFileId = -1;
     for (int pos = 0; pos < int(sorted.size()); ++pos) {
         TSeq& seq = m_seqs[size_t(pos)];
         seq.Submission = sorted[size_t(pos)];
@@ -118,17 +127,24 @@ TLifecycleIndex::TLifecycleIndex(const TApplicationInfo& app, bool isApplication
             TEntry entry;
             entry.Leaf = rec->LeafInfo;
             entry.Pos = pos;
-            const QStringView file = fileNameView(entry.Leaf->containerFile);
-            if (!file.isEmpty()) {
-                auto it = m_fileIds.constFind(borrowed(file));
-                entry.FileId = it != m_fileIds.constEnd() ? it.value() : int(m_fileIds.size());
-                if (it == m_fileIds.constEnd())
-                    m_fileIds.insert(file.toString(), entry.FileId);
+            // Leaves read from one file share its name's text: the last answer is usually the one.
+            const QString& container = entry.Leaf->containerFile;
+            if (container.constData() == lastContainer.constData() && container.size() == lastContainer.size()) {
+                entry.FileId = lastFileId;
+            } else {
+                const QStringView file = fileNameView(container);
+                if (!file.isEmpty()) {
+                    auto it = m_fileIds.constFind(borrowed(file));
+                    entry.FileId = it != m_fileIds.constEnd() ? it.value() : int(m_fileIds.size());
+                    if (it == m_fileIds.constEnd())
+                        m_fileIds.insert(file.toString(), entry.FileId);
+                }
+                lastContainer = container;
+                lastFileId = entry.FileId;
             }
             entry.Op = opOf(entry.Leaf);
             entry.JapaneseModule1 = isJapaneseModule1(entry.Leaf);
             m_entries.push_back(std::move(entry));
-            m_entryOf.emplace_back(rec->LeafInfo, e);
             seq.Entries.push_back(e);
             seq.EntriesById.add(rec->LeafInfo->ID, e);
         }
@@ -167,11 +183,23 @@ TLifecycleIndex::TLifecycleIndex(const TApplicationInfo& app, bool isApplication
         }
     }
 
-    std::sort(m_entryOf.begin(), m_entryOf.end());
     for (TSeq& seq : m_seqs) {
         seq.EntriesById.finish();
         seq.ActorsByTarget.finish();
         seq.LooseByTarget.finish();
+    }
+
+    // Open addressing over the leaves' addresses: at least twice as many slots as leaves.
+    size_t slots = 16;
+    while (slots < m_entries.size() * 2)
+        slots *= 2;
+    m_entryOf.assign(slots, {nullptr, -1});
+    for (int e = 0; e < int(m_entries.size()); ++e) {
+        size_t i = slotOf(m_entries[size_t(e)].Leaf);
+        while (m_entryOf[i].first && m_entryOf[i].first != m_entries[size_t(e)].Leaf)
+            i = (i + 1) & (m_entryOf.size() - 1);
+        if (!m_entryOf[i].first)
+            m_entryOf[i] = {m_entries[size_t(e)].Leaf, e};
     }
 
     // The answers for every leaf of the application.
@@ -232,6 +260,22 @@ void TLifecycleIndex::namedSequences(const QString& text, std::vector<int>& exac
 // ---------------------------------------------------------------------------------------------
 // Answers from the tables
 
+size_t TLifecycleIndex::slotOf(const TLeafInfo* leaf) const {
+    const quint64 h = quint64(reinterpret_cast<quintptr>(leaf)) * 0x9E3779B97F4A7C15ULL;
+    return size_t(h >> 20) & (m_entryOf.size() - 1);
+}
+
+int TLifecycleIndex::entryOf(const TLeafInfo* leaf) const {
+    if (m_entryOf.empty())
+        return -1;
+    for (size_t i = slotOf(leaf);; i = (i + 1) & (m_entryOf.size() - 1)) {
+        if (m_entryOf[i].first == leaf)
+            return m_entryOf[i].second;
+        if (!m_entryOf[i].first)
+            return -1;
+    }
+}
+
 int TLifecycleIndex::fileIdOf(const QString& containerFile) const {
     const QStringView file = fileNameView(containerFile);
     if (file.isEmpty())
@@ -249,9 +293,8 @@ TLifecycleIndex::TQuery TLifecycleIndex::query(const TLeafInfo* leaf) const {
     q.Leaf = leaf;
     if (!leaf)
         return q;
-    auto it = std::lower_bound(m_entryOf.begin(), m_entryOf.end(), std::pair<const TLeafInfo*, int>(leaf, -1));
-    if (it != m_entryOf.end() && it->first == leaf) {
-        q.Entry = it->second;
+    if (const int e = entryOf(leaf); e >= 0) {
+        q.Entry = e;
         q.FileId = m_entries[size_t(q.Entry)].FileId;
         q.JapaneseModule1 = m_entries[size_t(q.Entry)].JapaneseModule1;
     } else {
@@ -284,10 +327,10 @@ std::vector<int> TLifecycleIndex::actorsOf(const TQuery& q) const {
     if (q.JapaneseModule1) {
         take(seq.ActorsNaming);
     } else {
-        const auto [first, last] = seq.ActorsByTarget.find(q.Leaf->ID);
-        for (auto* it = first; it != last; ++it)
-            if (actsOn(m_entries[size_t(it->second)], q))
-                out.push_back(it->second);
+        seq.ActorsByTarget.forEach(q.Leaf->ID, [&](int e) {
+            if (actsOn(m_entries[size_t(e)], q))
+                out.push_back(e);
+        });
     }
     return out;
 }
@@ -301,13 +344,11 @@ std::vector<int> TLifecycleIndex::looseActorsOf(const TQuery& q) const {
                 merged.push_back(e);
         merged.insert(merged.end(), seq.LooseAll.begin(), seq.LooseAll.end());
     } else {
-        const auto [first, last] = seq.ActorsByTarget.find(q.Leaf->ID);
-        for (auto* it = first; it != last; ++it)
-            if (m_entries[size_t(it->second)].Pos == q.Pos)
-                merged.push_back(it->second);
-        const auto [looseFirst, looseLast] = seq.LooseByTarget.find(q.Leaf->ID);
-        for (auto* it = looseFirst; it != looseLast; ++it)
-            merged.push_back(it->second);
+        seq.ActorsByTarget.forEach(q.Leaf->ID, [&](int e) {
+            if (m_entries[size_t(e)].Pos == q.Pos)
+                merged.push_back(e);
+        });
+        seq.LooseByTarget.forEach(q.Leaf->ID, [&](int e) { merged.push_back(e); });
     }
     if (merged.empty())
         return merged;
@@ -366,16 +407,15 @@ int TLifecycleIndex::previousFrom(const TQuery& q, const int* namedBegin, const 
 
     const qsizetype hash = ref.lastIndexOf(QLatin1Char('#'));
     const QStringView target = hash < 0 ? QStringView() : QStringView(ref).mid(hash + 1);
-    const auto [first, last] = seq.EntriesById.find(target);
-    for (auto* it = first; it != last; ++it) {
-        const int e = it->second;
+    int found = -1;
+    seq.EntriesById.forEach(target, [&](int e) {
         const TLeafInfo* m = m_entries[size_t(e)].Leaf;
-        if (m->ID.trimmed().isEmpty() || !sameFile(m_entries[size_t(e)].FileId, q.FileId))
-            continue;
+        if (found >= 0 || m->ID.trimmed().isEmpty() || !sameFile(m_entries[size_t(e)].FileId, q.FileId))
+            return;
         if (seqNumberOf(m) != seqNumberOf(q.Leaf) || m->ID != q.Leaf->ID)
-            return e;
-    }
-    return -1;
+            found = e;
+    });
+    return found;
 }
 
 int TLifecycleIndex::nextOf(const TQuery& q) const {

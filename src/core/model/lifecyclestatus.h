@@ -54,17 +54,27 @@ public:
     bool ContainsSequence(const TSubmissionInfo* s) const { return m_posOf.count(s) != 0; }
 
 private:
-    // Entries filed under a text (an ID, a target ID), each text's entries in scan order. One sorted
-    // array rather than a table of lists: the index holds tens of thousands of them.
+    // Entries filed under a text (an ID, a target ID), each text's entries in the order they were
+    // filed. One sorted array rather than a table of lists: the index holds tens of thousands of
+    // texts.
     class TKeyedList {
     public:
-        void add(QStringView key, int entry) { m_items.emplace_back(key, entry); }
+        void add(QStringView key, int entry) { m_items.push_back({key, entry}); }
+        // Call once everything is filed.
         void finish();
-        // The entries filed under key, as a range of m_items.
-        std::pair<const std::pair<QStringView, int>*, const std::pair<QStringView, int>*> find(QStringView key) const;
+        template <typename F>
+        void forEach(QStringView key, F&& f) const {
+            for (auto it = lowerBound(key); it != m_items.end() && it->Key == key; ++it)
+                f(it->Entry);
+        }
 
     private:
-        std::vector<std::pair<QStringView, int>> m_items;
+        struct TItem {
+            QStringView Key;
+            int Entry;
+        };
+        std::vector<TItem> m_items;
+        std::vector<TItem>::const_iterator lowerBound(QStringView key) const;
     };
 
     // One leaf of the application, in scan order: sequences newest first, leaves in reading order.
@@ -113,13 +123,15 @@ private:
     std::vector<int> m_later;
     std::vector<int> m_named;
     std::vector<int> m_acting;
-    std::vector<std::pair<const TLeafInfo*, int>> m_entryOf; // by address
+    std::vector<std::pair<const TLeafInfo*, int>> m_entryOf; // hash table over the leaves' addresses
     std::unordered_map<const TSubmissionInfo*, int> m_posOf;
     QHash<QString, int> m_posByNumber;                   // exact sequence number
     QHash<QString, std::vector<int>> m_posByLowerNumber; // sequence number without regard to case
     std::vector<int> m_numberLengths;
     QHash<QString, int> m_fileIds;
 
+    size_t slotOf(const TLeafInfo* leaf) const;
+    int entryOf(const TLeafInfo* leaf) const; // -1 for a leaf of no sequence's list
     int fileIdOf(const QString& containerFile) const;
     TQuery query(const TLeafInfo* leaf) const;
     bool isJapaneseModule1(const TLeafInfo* leaf) const;
