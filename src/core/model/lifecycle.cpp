@@ -184,9 +184,13 @@ namespace {
 // declarations of the same prefix and URI; a namespace parent does not know is declared on the
 // subtree itself. Declarations made inside the subtree move with it and stay as they are.
 void adoptNamespaces(xmlNode* moved, xmlNode* parent) {
-    std::vector<xmlNs*> own;
-    std::vector<std::pair<xmlNs*, xmlNs*>> mapped;
-    std::vector<xmlNode*> stack{moved};
+    // Scratch space reused from call to call: a merge moves tens of thousands of small subtrees.
+    thread_local std::vector<xmlNs*> own;
+    thread_local std::vector<std::pair<xmlNs*, xmlNs*>> mapped;
+    thread_local std::vector<xmlNode*> stack;
+    own.clear();
+    mapped.clear();
+    stack.assign(1, moved);
     while (!stack.empty()) {
         xmlNode* n = stack.back();
         stack.pop_back();
@@ -195,7 +199,8 @@ void adoptNamespaces(xmlNode* moved, xmlNode* parent) {
         for (xmlNs* d = n->nsDef; d; d = d->next)
             own.push_back(d);
         for (xmlNode* c = n->children; c; c = c->next)
-            stack.push_back(c);
+            if (c->type == XML_ELEMENT_NODE)
+                stack.push_back(c);
     }
     const auto remap = [&](xmlNs* ns) -> xmlNs* {
         if (!ns || std::find(own.begin(), own.end(), ns) != own.end())
@@ -214,17 +219,16 @@ void adoptNamespaces(xmlNode* moved, xmlNode* parent) {
         mapped.emplace_back(ns, target);
         return target;
     };
-    stack.push_back(moved);
+    stack.assign(1, moved);
     while (!stack.empty()) {
         xmlNode* n = stack.back();
         stack.pop_back();
-        if (n->type != XML_ELEMENT_NODE)
-            continue;
         n->ns = remap(n->ns);
         for (xmlAttr* a = n->properties; a; a = a->next)
             a->ns = remap(a->ns);
         for (xmlNode* c = n->children; c; c = c->next)
-            stack.push_back(c);
+            if (c->type == XML_ELEMENT_NODE)
+                stack.push_back(c);
     }
 }
 
