@@ -104,7 +104,7 @@ private:
     struct TChild {
         xmlNode* Node;
         QString Name;   // qualified element name
-        QString Latest; // the name as the current specification spells it
+        QString Latest; // the name under its current Swiss spelling (other regions: unchanged)
     };
     using TChildList = std::vector<TChild>;
 
