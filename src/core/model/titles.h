@@ -98,7 +98,7 @@ QString MapTitleTagName(const QString& tagName, bool isCurrTitle);
 // True for the four older EU Module 1 names and their four current names.
 bool IsRenamedEUTagName(const QString& tagName);
 
-// Current name of a Swiss section whose name changed between specification versions; any other
+// Current name of a Swiss section whose name changed between Module 1 versions; any other
 // application region, or a name that is not listed, gives the name unchanged.
 QString GetLatestSpecSectionName(const QString& preVerSpecName, const QString& appRegion, const TSettings& settings);
 
