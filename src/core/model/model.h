@@ -76,7 +76,13 @@ class TSTFLeafInfo;
 // Navigation objects a tree-node record can point at (nav/).
 struct TMetaDataInfo;
 struct TPhysicsFolderInfo;
-struct TPhysicsFileInfo;
+// A file shown in a document tab without being a leaf of a tree (a link target, a folder-view file).
+struct TPhysicsFileInfo {
+    QString LongFileName; // full path
+    QString FileName;     // name part
+    qint64 FileSize = 0;
+    bool referSameFile = false;
+};
 struct TNeeSObject;
 class TVirtualNode;
 class TVirtualTree;
@@ -245,6 +251,8 @@ public:
     TVirtualNode* BelongToNode = nullptr;
     TNeeSObject* ANeESObj = nullptr;
     TVirtualTree* BelongTovstTree = nullptr;
+    // Path or address a tab shows without it being a leaf; when set it alone describes the tab.
+    QString NotLeafInfo;
     bool NeedFreeManually = false;
     bool ShowBackButton = false;
     bool ShowForwardButton = false;
