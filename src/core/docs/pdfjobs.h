@@ -42,7 +42,7 @@ public:
     // Replaces the waiting tiles (most wanted first). One tile renders at a time: the document's
     // mutex would serialise them anyway, and a short queue keeps scrolling responsive.
     void RequestTiles(std::vector<TPdfTileKey> tiles);
-    int WaitingTiles() const { return int(m_waiting.size()); }
+    bool IsRendering() const { return m_rendering || !m_waiting.empty(); }
 
     // Searches every page, starting at `startPage` and wrapping round; each page reports once.
     void StartFind(const QString& text, bool caseSensitive, int startPage);
