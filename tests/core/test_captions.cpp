@@ -362,7 +362,7 @@ TEST(Metadata, ObjectListsAndNestedObjectsOfTheSouthAfricanEnvelope) {
         S("  ZA [str.envelope]"),
         S("    Applicant: Cape Pharma"),
         S("    Submission"),
-        S("      Submission type: amendment"),
+        S("      Submission Type: amendment"),
         S("      Efficacy data"),
         S("        Efficacy data"),
         S("          Data type: clinical"),
