@@ -7,15 +7,18 @@
 #include "verify/verifylist.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringBuilder>
 #include <cstdio>
 
 namespace {
 
-const char* const kUsage = "Usage: quellon-cli verify DIR [--json] [--jobs N]\n";
+const char* const kUsage = "Usage: quellon-cli verify DIR [--json] [--jobs N] [--timing]\n"
+                            "  --timing  print the time of each phase (open, list, verify) on stderr\n";
 
 int usage() {
     std::fputs(kUsage, stderr);
@@ -25,6 +28,10 @@ int usage() {
 // Oldest sequence first; in each, its backbone files, then its leaves in reading order.
 void collectDossier(TApplicationInfo& app, TVerifyList& list) {
     app.SortSubmissions(stSequence);
+    int leaves = 0;
+    for (int i = 0; i < app.GetSubmissionCount(); ++i)
+        leaves += int(app.GetSubmissionByIndex(i)->ItemNodeInfoList.size());
+    list.Reserve(leaves + 2 * app.GetSubmissionCount());
     for (int i = app.GetSubmissionCount() - 1; i >= 0; --i) {
         TSubmissionInfo* sequence = app.GetSubmissionByIndex(i);
         AddBackboneFilesToVerifyList(sequence, list);
@@ -61,12 +68,17 @@ QJsonObject toJson(const TLeafInfo* e) {
 int RunVerify(const QStringList& args) {
     QString dir;
     bool json = false;
+    bool timing = false;
     int jobs = 1;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args.at(i);
         QString jobsText;
         if (a == QLatin1String("--json")) {
             json = true;
+            continue;
+        }
+        if (a == QLatin1String("--timing")) {
+            timing = true;
             continue;
         }
         if (a == QLatin1String("--jobs")) {
@@ -96,13 +108,19 @@ int RunVerify(const QStringList& args) {
     }
     const QString folder = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
 
+    // Phase times let the benchmark compare the hashing with md5sum apart from reading the XML.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 openNs = 0, listNs = 0;
     TDmParse dm;
     if (dm.OpenDossier(folder) == btNeeS || dm.ApplicationInfo->GetSubmissionCount() == 0) {
         std::fprintf(stderr, "quellon-cli: no eCTD sequence to verify in %s\n", qPrintable(folder));
         return 2;
     }
+    openNs = clock.nsecsElapsed();
     TVerifyList list;
     collectDossier(*dm.ApplicationInfo, list);
+    listNs = clock.nsecsElapsed() - openNs;
 
     // The counts cover what the report window lists: "delete" leaves name no file and are left out.
     int counts[cvsVerifiedFailed + 1] = {};
@@ -118,13 +136,17 @@ int RunVerify(const QStringList& args) {
             rows.append(toJson(e));
             return;
         }
-        const QString line = QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\n")
-                                 .arg(orDash(e->SubmInfo ? e->SubmInfo->SequenceNumber : QString()),
-                                      orDash(entryName(e)), GetVerifyStatusName(e->ChecksumVerifyStatus),
-                                      orDash(e->checksum), orDash(e->ActualChecksum), orDash(e->url));
-        std::fputs(line.toLocal8Bit().constData(), stdout);
+        const QByteArray line =
+            (orDash(e->SubmInfo ? e->SubmInfo->SequenceNumber : QString()) % u'\t' % orDash(entryName(e)) % u'\t' %
+             GetVerifyStatusName(e->ChecksumVerifyStatus) % u'\t' % orDash(e->checksum) % u'\t' %
+             orDash(e->ActualChecksum) % u'\t' % orDash(e->url) % u'\n')
+                .toLocal8Bit();
+        std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
     });
 
+    if (timing)
+        std::fprintf(stderr, "timing: open %.6f s, list %.6f s, verify %.6f s\n", double(openNs) / 1e9,
+                     double(listNs) / 1e9, double(clock.nsecsElapsed() - openNs - listNs) / 1e9);
     const QString summary = QStringLiteral("%1 entries: %2 verified, %3 failed, %4 file not found, %5 empty path, "
                                            "%6 not verified\n")
                                 .arg(listed)

@@ -48,11 +48,19 @@ QString readStatedDigest(const QString& fileName) {
 
 void TVerifyList::Clear() {
     m_items.clear();
-    m_urls.clear();
+    m_byUrl.clear();
     m_leaves.clear();
     m_byId.clear();
     m_noChecksumFile.clear();
+    m_backbonesOf.clear();
     m_owned.clear();
+}
+
+void TVerifyList::Reserve(int count) {
+    m_items.reserve(size_t(count));
+    m_byUrl.reserve(count);
+    m_leaves.reserve(count);
+    m_byId.reserve(count);
 }
 
 bool TVerifyList::RepeatsEntry(const TLeafInfo* leaf) const {
@@ -61,18 +69,27 @@ bool TVerifyList::RepeatsEntry(const TLeafInfo* leaf) const {
     if (leaf->ID.isEmpty())
         return false;
     // Leaves with an ID are repeats when ID, sequence and file agree.
-    for (auto it = m_byId.constFind(leaf->ID); it != m_byId.cend() && it.key() == leaf->ID; ++it)
-        if ((*it)->url == leaf->url && sequenceOf(*it) == sequenceOf(leaf))
+    const auto [first, last] = m_byId.equal_range(qHash(leaf->ID));
+    for (auto it = first; it != last; ++it)
+        if ((*it)->ID == leaf->ID && (*it)->url == leaf->url && sequenceOf(*it) == sequenceOf(leaf))
+            return true;
+    return false;
+}
+
+bool TVerifyList::ContainsUrl(const QString& url) const {
+    const auto [first, last] = m_byUrl.equal_range(qHash(url));
+    for (auto it = first; it != last; ++it)
+        if ((*it)->url == url)
             return true;
     return false;
 }
 
 void TVerifyList::Append(TLeafInfo* leaf) {
     m_items.push_back(leaf);
-    m_urls.insert(leaf->url);
+    m_byUrl.insert(qHash(leaf->url), leaf);
     m_leaves.insert(leaf);
     if (!leaf->ID.isEmpty())
-        m_byId.insert(leaf->ID, leaf);
+        m_byId.insert(qHash(leaf->ID), leaf);
 }
 
 TLeafInfo* TVerifyList::AppendOwned(std::unique_ptr<TLeafInfo> entry) {
@@ -83,10 +100,11 @@ TLeafInfo* TVerifyList::AppendOwned(std::unique_ptr<TLeafInfo> entry) {
 }
 
 void AddBackboneFilesToVerifyList(TSubmissionInfo* submission, TVerifyList& list) {
-    if (!submission)
-        return;
     // Every leaf of a sequence asks for the same two entries: once they are listed, the files need
     // not be looked at again.
+    if (!submission || list.HasBackbonesOf(submission))
+        return;
+    list.MarkBackbonesOf(submission);
     const QString indexUrl = submission->BackboneInfo ? submission->BackboneInfo->BackboneUrl : QString();
     if (!list.ContainsUrl(indexUrl)) {
         TLeafInfo* index = list.AppendOwned(newBackboneEntry(submission, kIndexBackboneTitle, indexUrl));
@@ -135,13 +153,13 @@ void VerifyChecksumEntry(const TVerifyList& list, TLeafInfo* entry) {
         entry->ActualChecksum.clear();
         return;
     }
-    if (entry->url.trimmed().isEmpty()) {
+    if (QStringView(entry->url).trimmed().isEmpty()) {
         entry->ChecksumVerifyStatus = cvsEmptyUrl;
         entry->ActualChecksum.clear();
         return;
     }
     // Other checksum types are not computed: the entry keeps what it had, unless its file is gone.
-    if (entry->checksum_type.trimmed().toLower() != kMd5Type) {
+    if (QStringView(entry->checksum_type).trimmed().compare(kMd5Type, Qt::CaseInsensitive) != 0) {
         if (!QFileInfo::exists(entry->url)) {
             entry->ChecksumVerifyStatus = cvsFileNotFound;
             entry->ActualChecksum.clear();
@@ -164,7 +182,8 @@ void VerifyChecksumEntry(const TVerifyList& list, TLeafInfo* entry) {
         return;
     }
     entry->ChecksumVerifyStatus =
-        entry->ActualChecksum.trimmed() == entry->checksum.trimmed() ? cvsVerifiedSucc : cvsVerifiedFailed;
+        QStringView(entry->ActualChecksum).trimmed() == QStringView(entry->checksum).trimmed() ? cvsVerifiedSucc
+                                                                                              : cvsVerifiedFailed;
 }
 
 bool IsListedInReport(const TLeafInfo* entry) {

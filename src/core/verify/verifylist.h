@@ -32,7 +32,12 @@ public:
     void Clear();
 
     // True when an entry with exactly this url is listed.
-    bool ContainsUrl(const QString& url) const { return m_urls.contains(url); }
+    bool ContainsUrl(const QString& url) const;
+    // True once the backbone entries of this sequence were looked at: every leaf asks again.
+    bool HasBackbonesOf(const TSubmissionInfo* submission) const { return m_backbonesOf.contains(submission); }
+    void MarkBackbonesOf(const TSubmissionInfo* submission) { m_backbonesOf.insert(submission); }
+    // Makes room for about this many entries: a dossier lists tens of thousands.
+    void Reserve(int count);
     // True when the leaf would repeat a listed entry (see AddLeafToVerifyList).
     bool RepeatsEntry(const TLeafInfo* leaf) const;
 
@@ -49,10 +54,13 @@ public:
 private:
     std::vector<TLeafInfo*> m_items;
     std::vector<std::unique_ptr<TLeafInfo>> m_owned;
-    QSet<QString> m_urls;
+    // Keyed by the hash of the url and of the ID: copying the model's strings into the tables costs
+    // more than the rest of listing a leaf. Look-ups compare the candidates' strings.
+    QMultiHash<size_t, const TLeafInfo*> m_byUrl;
     QSet<const TLeafInfo*> m_leaves;
-    QMultiHash<QString, const TLeafInfo*> m_byId; // listed entries with an ID
+    QMultiHash<size_t, const TLeafInfo*> m_byId; // listed entries with an ID
     QSet<const TLeafInfo*> m_noChecksumFile;
+    QSet<const TSubmissionInfo*> m_backbonesOf;
 };
 
 // Adds the index and the regional backbone entries of one sequence (each only when no entry with
