@@ -11,7 +11,9 @@
 #include <variant>
 #include <vector>
 
-[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) {
+    *os << s.toStdString();
+}
 
 namespace {
 

@@ -9,7 +9,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) {
+    *os << s.toStdString();
+}
 
 namespace {
 
@@ -34,7 +36,8 @@ struct XsltFixture : ::testing::Test {
         f.write(content);
         return path;
     }
-    static QByteArray XmlWithPi(const QByteArray& pi, const QByteArray& body = "<list><item>caf\xc3\xa9</item></list>") {
+    static QByteArray XmlWithPi(const QByteArray& pi,
+                                const QByteArray& body = "<list><item>caf\xc3\xa9</item></list>") {
         return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + pi + "\n" + body;
     }
 };
@@ -107,7 +110,8 @@ TEST_F(XsltFixture, BackboneFallbacksInTheSequenceFolder) {
                                    "<item>m2</item></ectd:ectd>");
     EXPECT_EQ(FindDisplayStylesheet(backbone), QDir::cleanPath(ectdStyle));
     QString error;
-    EXPECT_TRUE(TransformXmlForDisplay(backbone, &error).contains(QStringLiteral("<li>m2</li>"))) << error.toStdString();
+    EXPECT_TRUE(TransformXmlForDisplay(backbone, &error).contains(QStringLiteral("<li>m2</li>")))
+        << error.toStdString();
 }
 
 TEST_F(XsltFixture, BrokenStylesheetsGiveAMessage) {
@@ -130,7 +134,8 @@ TEST_F(XsltFixture, BrokenStylesheetsGiveAMessage) {
             </xsl:stylesheet>)",
          "could not be transformed"},
     };
-    const QString xml = Write(QStringLiteral("doc.xml"), XmlWithPi(R"(<?xml-stylesheet type="text/xsl" href="list.xsl"?>)"));
+    const QString xml =
+        Write(QStringLiteral("doc.xml"), XmlWithPi(R"(<?xml-stylesheet type="text/xsl" href="list.xsl"?>)"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Write(QStringLiteral("list.xsl"), c.xsl);
@@ -142,8 +147,9 @@ TEST_F(XsltFixture, BrokenStylesheetsGiveAMessage) {
 
 TEST_F(XsltFixture, MalformedXmlIsAnErrorWithItsLine) {
     Write(QStringLiteral("list.xsl"), kListXsl);
-    const QString xml = Write(QStringLiteral("doc.xml"),
-                              XmlWithPi(R"(<?xml-stylesheet type="text/xsl" href="list.xsl"?>)", "<list>\n<item></list>"));
+    const QString xml =
+        Write(QStringLiteral("doc.xml"),
+              XmlWithPi(R"(<?xml-stylesheet type="text/xsl" href="list.xsl"?>)", "<list>\n<item></list>"));
     QString error;
     EXPECT_TRUE(TransformXmlForDisplay(xml, &error).isEmpty());
     EXPECT_TRUE(error.contains(QStringLiteral("not well-formed"))) << error.toStdString();
@@ -160,7 +166,8 @@ TEST_F(XsltFixture, StylesheetCannotWriteFiles) {
                  <html><body>shown</body></html>
                </xsl:template>
              </xsl:stylesheet>)");
-    const QString xml = Write(QStringLiteral("doc.xml"), XmlWithPi(R"(<?xml-stylesheet type="text/xsl" href="list.xsl"?>)"));
+    const QString xml =
+        Write(QStringLiteral("doc.xml"), XmlWithPi(R"(<?xml-stylesheet type="text/xsl" href="list.xsl"?>)"));
     QString error;
     TransformXmlForDisplay(xml, &error);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("written.html"))));
@@ -180,9 +187,9 @@ TEST_F(XsltFixture, LocalDtdDefaultsReachTheStylesheetAndEntityBombsStop) {
         << error.toStdString();
 
     // An unreachable network DTD is skipped, the document still shows.
-    const QString netDtd = Write(QStringLiteral("net.xml"),
-                                 XmlWithPi(pi, "<!DOCTYPE list SYSTEM \"http://example.invalid/list.dtd\">"
-                                               "<list><item>b</item></list>"));
+    const QString netDtd =
+        Write(QStringLiteral("net.xml"), XmlWithPi(pi, "<!DOCTYPE list SYSTEM \"http://example.invalid/list.dtd\">"
+                                                       "<list><item>b</item></list>"));
     EXPECT_TRUE(TransformXmlForDisplay(netDtd, &error).contains(QStringLiteral("<li>b</li>"))) << error.toStdString();
 
     QByteArray bomb = "<!DOCTYPE list [<!ENTITY e0 \"hahahahahahahahahaha\">";

@@ -42,7 +42,9 @@ TFormatSpec ParseFormat(const QString& format) {
 const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 const QDate kSasEpoch(1960, 1, 1);
 
-QString Two(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+QString Two(int v) {
+    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+}
 
 QString SasDate(const QDate& d, const TFormatSpec& spec) {
     const QString& n = spec.Name;
@@ -118,7 +120,7 @@ struct TSasReadContext {
     TSasDataset* Dataset;
     const std::atomic<bool>* Stop;
     const std::function<void(int)>* Progress;
-    QString Problem;     // first message from ReadStat's error handler, or ours
+    QString Problem; // first message from ReadStat's error handler, or ours
     bool Cancelled = false;
     int LastPercent = -1;
 
@@ -192,12 +194,24 @@ struct TSasReadContext {
                 missing = '.';
             } else {
                 switch (readstat_value_type(value)) {
-                case READSTAT_TYPE_INT8: number = readstat_int8_value(value); break;
-                case READSTAT_TYPE_INT16: number = readstat_int16_value(value); break;
-                case READSTAT_TYPE_INT32: number = readstat_int32_value(value); break;
-                case READSTAT_TYPE_FLOAT: number = readstat_float_value(value); break;
-                case READSTAT_TYPE_DOUBLE: number = readstat_double_value(value); break;
-                default: missing = '.'; break;
+                case READSTAT_TYPE_INT8:
+                    number = readstat_int8_value(value);
+                    break;
+                case READSTAT_TYPE_INT16:
+                    number = readstat_int16_value(value);
+                    break;
+                case READSTAT_TYPE_INT32:
+                    number = readstat_int32_value(value);
+                    break;
+                case READSTAT_TYPE_FLOAT:
+                    number = readstat_float_value(value);
+                    break;
+                case READSTAT_TYPE_DOUBLE:
+                    number = readstat_double_value(value);
+                    break;
+                default:
+                    missing = '.';
+                    break;
                 }
             }
             if (col.Numbers.size() == row) {
@@ -262,10 +276,9 @@ TSasDataset::TFileKind TSasDataset::KindOf(const QString& path) {
     if (head.startsWith("HEADER RECORD*******LIBRARY HEADER RECORD!!!!!!!") ||
         head.startsWith("HEADER RECORD*******LIBV8   HEADER RECORD!!!!!!!"))
         return TFileKind::Xport;
-    static const unsigned char kSas7bdatMagic[32] = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-                                                     0x00, 0x00, 0x00, 0x00, 0xc2, 0xea, 0x81, 0x60,
-                                                     0xb3, 0x14, 0x11, 0xcf, 0xbd, 0x92, 0x08, 0x00,
-                                                     0x09, 0xc7, 0x31, 0x8c, 0x18, 0x1f, 0x10, 0x11};
+    static const unsigned char kSas7bdatMagic[32] = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                                     0x00, 0xc2, 0xea, 0x81, 0x60, 0xb3, 0x14, 0x11, 0xcf, 0xbd, 0x92,
+                                                     0x08, 0x00, 0x09, 0xc7, 0x31, 0x8c, 0x18, 0x1f, 0x10, 0x11};
     if (head.size() >= 32 && std::memcmp(head.constData(), kSas7bdatMagic, 32) == 0)
         return TFileKind::Sas7bdat;
     return TFileKind::Unknown;
@@ -407,8 +420,8 @@ QVariant TSasTableModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         return m_dataset->DisplayText(row, column);
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(Qt::Alignment(numeric ? Qt::AlignRight | Qt::AlignVCenter
-                                                         : Qt::AlignLeft | Qt::AlignVCenter));
+        return QVariant::fromValue(
+            Qt::Alignment(numeric ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter));
     case RawValueRole:
         if (!numeric)
             return m_dataset->Text(row, column);

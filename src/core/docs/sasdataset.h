@@ -47,9 +47,9 @@ public:
     // '\0' when the cell holds a value; '.' for the ordinary missing value; 'A'..'Z' or '_' for
     // SAS special missing values. Character cells are never missing (an empty text is a value).
     char MissingTag(qint64 row, int column) const;
-    double Number(qint64 row, int column) const;       // 0 for missing and character cells
-    QByteArray RawText(qint64 row, int column) const;  // bytes as stored, trailing blanks removed
-    QString Text(qint64 row, int column) const;        // UTF-8, or Latin-1 when not valid UTF-8
+    double Number(qint64 row, int column) const;      // 0 for missing and character cells
+    QByteArray RawText(qint64 row, int column) const; // bytes as stored, trailing blanks removed
+    QString Text(qint64 row, int column) const;       // UTF-8, or Latin-1 when not valid UTF-8
 
     // The cell as SAS would list it: numbers by their format where it is a date, time or fixed
     // decimal format, integers without decimals, other numbers with the shortest exact digits;

@@ -169,7 +169,8 @@ QString Unescape(QString s) {
 }
 
 QString StylesheetHref(xmlDoc* doc) {
-    static const QRegularExpression pseudoAttr(QStringLiteral("([A-Za-z_][\\w.-]*)\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')"));
+    static const QRegularExpression pseudoAttr(
+        QStringLiteral("([A-Za-z_][\\w.-]*)\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')"));
     for (xmlNode* n = doc->children; n; n = n->next) {
         if (n->type != XML_PI_NODE || xmlStrcmp(n->name, BAD_CAST "xml-stylesheet") != 0)
             continue;
@@ -273,7 +274,8 @@ QString Transform(const QString& xmlPath, xmlDoc* xml, const QString& xslPath, Q
 
     ParsedXml xsl = ReadXml(xslPath);
     if (!xsl.doc) {
-        *error = QStringLiteral("The stylesheet %1 cannot be read: %2").arg(QDir::toNativeSeparators(xslPath), xsl.error);
+        *error =
+            QStringLiteral("The stylesheet %1 cannot be read: %2").arg(QDir::toNativeSeparators(xslPath), xsl.error);
         return {};
     }
     StylePtr style(xsltParseStylesheetDoc(xsl.doc.get()));
@@ -288,7 +290,8 @@ QString Transform(const QString& xmlPath, xmlDoc* xml, const QString& xslPath, Q
     if (style->errors > 0) {
         const QString why = FirstMessage(sink);
         *error = QStringLiteral("The stylesheet %1 has errors%2")
-                     .arg(QDir::toNativeSeparators(xslPath), why.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + why);
+                     .arg(QDir::toNativeSeparators(xslPath),
+                          why.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + why);
         return {};
     }
     // The result is read back as UTF-8 whatever the stylesheet asks for (the HTML's meta tag says
@@ -315,7 +318,8 @@ QString Transform(const QString& xmlPath, xmlDoc* xml, const QString& xslPath, Q
     xmlChar* out = nullptr;
     int size = 0;
     if (xsltSaveResultToString(&out, &size, result.get(), style.get()) != 0) {
-        *error = QStringLiteral("The result of the stylesheet %1 could not be written.").arg(QFileInfo(xslPath).fileName());
+        *error =
+            QStringLiteral("The result of the stylesheet %1 could not be written.").arg(QFileInfo(xslPath).fileName());
         return {};
     }
     QString html = QString::fromUtf8(reinterpret_cast<const char*>(out), size);
