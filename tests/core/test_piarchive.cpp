@@ -1,0 +1,263 @@
+// Product-information archives: normal unpacking, the style sheet copy, and hostile archives
+// (paths leaving the folder, links, archives that inflate beyond what they declare or allow).
+// Archives are written with libzip in a temporary folder.
+
+#include "docs/piarchive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+#include <zip.h>
+
+[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+QString S(const char* s) { return QString::fromUtf8(s); }
+
+struct TZipEntry {
+    std::string Name;
+    QByteArray Data;
+    enum { File, Directory, Symlink } Kind = File;
+};
+
+// Writes entries into a new archive; false when libzip refuses.
+bool writeZip(const QString& path, const std::vector<TZipEntry>& entries) {
+    int code = 0;
+    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!za)
+        return false;
+    for (const TZipEntry& e : entries) {
+        if (e.Kind == TZipEntry::Directory) {
+            if (zip_dir_add(za, e.Name.c_str(), ZIP_FL_ENC_UTF_8) < 0)
+                return zip_discard(za), false;
+            continue;
+        }
+        zip_source_t* src = zip_source_buffer(za, e.Data.constData(), zip_uint64_t(e.Data.size()), 0);
+        const zip_int64_t index = src ? zip_file_add(za, e.Name.c_str(), src, ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0) {
+            if (src)
+                zip_source_free(src);
+            zip_discard(za);
+            return false;
+        }
+        if (e.Kind == TZipEntry::Symlink &&
+            zip_file_set_external_attributes(za, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, (S_IFLNK | 0777u) << 16) != 0)
+            return zip_discard(za), false;
+    }
+    return zip_close(za) == 0;
+}
+
+TZipEntry file(const char* name, const QByteArray& data) { return {name, data, TZipEntry::File}; }
+
+struct PimArchive : ::testing::Test {
+    QTemporaryDir root;
+    QString pims;
+    QString program;
+
+    void SetUp() override {
+        ASSERT_TRUE(root.isValid());
+        pims = root.filePath(S("user/Pims"));
+        program = root.filePath(S("program"));
+        QDir().mkpath(pims);
+        QDir().mkpath(program);
+    }
+    QString archive(const char* name, const std::vector<TZipEntry>& entries) {
+        const QString path = root.filePath(S("dossier/") + S(name));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        EXPECT_TRUE(writeZip(path, entries)) << name;
+        return path;
+    }
+    // Everything below the temporary root, relative to it.
+    QStringList tree() const {
+        QStringList out;
+        QDir base(root.path());
+        std::vector<QString> stack{root.path()};
+        while (!stack.empty()) {
+            const QString folder = stack.back();
+            stack.pop_back();
+            for (const QFileInfo& e :
+                 QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+                out << base.relativeFilePath(e.filePath());
+                if (e.isDir() && !e.isSymLink())
+                    stack.push_back(e.filePath());
+            }
+        }
+        out.sort();
+        return out;
+    }
+    static QByteArray read(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+TEST_F(PimArchive, UnpacksIntoItsOwnFolderAndAddsTheStyleSheet) {
+    QDir().mkpath(program + S("/system/pim"));
+    QFile xsl(program + S("/system/pim/eu-pim-2-6.xsl"));
+    ASSERT_TRUE(xsl.open(QIODevice::WriteOnly));
+    xsl.write("<xsl/>");
+    xsl.close();
+
+    const QString zip = archive("pim.zip", {file("Pim.xml", "<pim/>"), file("docs/spc.pdf", "%PDF-1.4"),
+                                            {"empty/", {}, TZipEntry::Directory}, file("./dot/x.txt", "x")});
+    QString pimXml, error;
+    ASSERT_TRUE(UnpackPimArchive(zip, pims, program, &pimXml, &error)) << error.toStdString();
+    EXPECT_TRUE(error.isEmpty());
+    const QString folder = PimUnpackFolder(zip, pims);
+    EXPECT_EQ(QFileInfo(folder).absolutePath(), QDir(pims).absolutePath());
+    EXPECT_EQ(pimXml, folder + S("/Pim.xml"));
+    EXPECT_EQ(read(pimXml), QByteArray("<pim/>"));
+    EXPECT_EQ(read(folder + S("/docs/spc.pdf")), QByteArray("%PDF-1.4"));
+    EXPECT_EQ(read(folder + S("/dot/x.txt")), QByteArray("x"));
+    EXPECT_TRUE(QFileInfo(folder + S("/empty")).isDir());
+    EXPECT_EQ(read(folder + S("/util/style/eu-pim-2-6.xsl")), QByteArray("<xsl/>"));
+
+    // Unpacking again starts from a fresh folder.
+    QFile stale(folder + S("/stale.txt"));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    ASSERT_TRUE(UnpackPimArchive(zip, pims, program, &pimXml, &error));
+    EXPECT_FALSE(QFileInfo::exists(folder + S("/stale.txt")));
+
+    // An archive of the same name elsewhere gets a folder of its own.
+    const QString other = archive("0002/pim.zip", {file("Pim.xml", "<other/>")});
+    QString otherXml;
+    ASSERT_TRUE(UnpackPimArchive(other, pims, program, &otherXml, &error));
+    EXPECT_NE(otherXml, pimXml);
+    EXPECT_EQ(read(pimXml), QByteArray("<pim/>"));
+    EXPECT_EQ(read(otherXml), QByteArray("<other/>"));
+}
+
+TEST_F(PimArchive, WithoutPimXmlNothingIsShownOrSaid) {
+    const QString zip = archive("plain.zip", {file("readme.txt", "hello"), file("sub/Pim.xml", "<nested/>")});
+    QString pimXml = S("stale"), error = S("stale");
+    EXPECT_FALSE(UnpackPimArchive(zip, pims, program, &pimXml, &error));
+    EXPECT_TRUE(pimXml.isEmpty());
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(PimUnpackFolder(zip, pims)));
+    // No style sheet in the program folder is no reason to fail.
+    const QString good = archive("good.zip", {file("Pim.xml", "<pim/>")});
+    EXPECT_TRUE(UnpackPimArchive(good, pims, program, &pimXml, &error));
+    EXPECT_FALSE(QFileInfo::exists(PimUnpackFolder(good, pims) + S("/util")));
+}
+
+TEST_F(PimArchive, EntriesLeavingTheFolderRefuseTheArchive) {
+    const char* names[] = {"../x", "/abs", "a/../../x", "..\\win.txt", "C:/x", "a/..", "../"};
+    for (const char* bad : names) {
+        const QString zip = archive("slip.zip", {file("Pim.xml", "<pim/>"), file(bad, "owned")});
+        const QStringList before = tree();
+        QString pimXml, error;
+        EXPECT_FALSE(UnpackPimArchive(zip, pims, program, &pimXml, &error)) << bad;
+        EXPECT_FALSE(error.isEmpty()) << bad;
+        EXPECT_TRUE(pimXml.isEmpty()) << bad;
+        EXPECT_EQ(tree(), before) << bad; // nothing written anywhere, inside or out
+        EXPECT_FALSE(QFileInfo::exists(S("/abs")));
+    }
+}
+
+TEST_F(PimArchive, LinksAreSkipped) {
+    const QString zip = archive("link.zip", {file("Pim.xml", "<pim/>"),
+                                             {"evil", QByteArray("/etc/passwd"), TZipEntry::Symlink},
+                                             {"up", QByteArray(".."), TZipEntry::Symlink}, file("ok.txt", "fine")});
+    QString pimXml, error;
+    ASSERT_TRUE(UnpackPimArchive(zip, pims, program, &pimXml, &error)) << error.toStdString();
+    const QString folder = PimUnpackFolder(zip, pims);
+    for (const char* link : {"/evil", "/up"}) {
+        const QFileInfo info(folder + S(link));
+        EXPECT_FALSE(info.exists() || info.isSymLink()) << link;
+    }
+    EXPECT_EQ(read(folder + S("/ok.txt")), QByteArray("fine"));
+}
+
+TEST_F(PimArchive, ArchivesBeyondTheLimitsStopCleanly) {
+    const QByteArray big(2 * 1024 * 1024, '\0');
+    std::vector<TZipEntry> many{file("Pim.xml", "<pim/>")};
+    for (int i = 0; i < 30; ++i)
+        many.push_back(file(("f" + std::to_string(i) + ".txt").c_str(), "x"));
+    const QString manyZip = archive("many.zip", many);
+    const QString bigZip = archive("big.zip", {file("Pim.xml", "<pim/>"), file("zeros.bin", big)});
+
+    TPimUnpackLimits fewEntries;
+    fewEntries.MaxEntries = 20;
+    TPimUnpackLimits smallTotal;
+    smallTotal.MaxTotalBytes = 1024 * 1024;
+    TPimUnpackLimits smallEntry;
+    smallEntry.MaxEntryBytes = 1024 * 1024;
+    TPimUnpackLimits lowRatio;
+    lowRatio.MaxRatio = 100;
+
+    const struct {
+        const char* what;
+        QString zip;
+        TPimUnpackLimits limits;
+        bool ok;
+    } cases[] = {
+        {"entries within the default limits", manyZip, TPimUnpackLimits(), true},
+        {"too many entries", manyZip, fewEntries, false},
+        {"large entry within the default limits", bigZip, TPimUnpackLimits(), true},
+        {"total beyond the limit", bigZip, smallTotal, false},
+        {"entry beyond the limit", bigZip, smallEntry, false},
+        {"compression ratio beyond the limit", bigZip, lowRatio, false},
+    };
+    for (const auto& c : cases) {
+        QString pimXml, error;
+        EXPECT_EQ(UnpackPimArchive(c.zip, pims, program, &pimXml, &error, c.limits), c.ok) << c.what;
+        EXPECT_EQ(error.isEmpty(), c.ok) << c.what;
+        EXPECT_EQ(QFileInfo::exists(PimUnpackFolder(c.zip, pims)), c.ok) << c.what;
+    }
+}
+
+// Sets the uncompressed size recorded for the archive's only entry, in the local and the central header.
+void declareSize(QByteArray& zip, quint32 size) {
+    const auto put = [&](qsizetype at) {
+        for (int i = 0; i < 4; ++i)
+            zip[at + i] = char((size >> (8 * i)) & 0xff);
+    };
+    const qsizetype local = zip.indexOf(QByteArray("PK\x03\x04", 4));
+    const qsizetype central = zip.indexOf(QByteArray("PK\x01\x02", 4));
+    ASSERT_GE(local, 0);
+    ASSERT_GE(central, 0);
+    put(local + 22);
+    put(central + 24);
+}
+
+TEST_F(PimArchive, AnEntryInflatingBeyondItsDeclaredSizeIsCutOff) {
+    const QString zip = archive("liar.zip", {file("Pim.xml", QByteArray(4 * 1024 * 1024, 'a'))});
+    QFile f(zip);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    declareSize(bytes, 100);
+    f.seek(0);
+    f.write(bytes);
+    f.close();
+
+    QString pimXml, error;
+    EXPECT_FALSE(UnpackPimArchive(zip, pims, program, &pimXml, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(PimUnpackFolder(zip, pims)));
+}
+
+TEST_F(PimArchive, UnreadableArchivesSaySo) {
+    const QString path = root.filePath(S("dossier/broken.zip"));
+    QDir().mkpath(root.filePath(S("dossier")));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("this is not an archive");
+    f.close();
+    QString pimXml, error;
+    EXPECT_FALSE(UnpackPimArchive(path, pims, program, &pimXml, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(UnpackPimArchive(root.filePath(S("dossier/missing.zip")), pims, program, &pimXml, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+} // namespace
