@@ -37,7 +37,7 @@ public:
     // The file shown now (after in-place navigation it differs from the one first opened).
     virtual QString CurrentFile() const { return m_currentFile; }
 
-signals:
+Q_SIGNALS:
     // A link inside the document asks for `target`: an absolute local path, or a URL that is not a
     // local file (http, mailto...). `page` 0-based or -1; `namedDestination` empty when none.
     void LinkRequested(const QString& target, int page, const QString& namedDestination);

@@ -177,7 +177,7 @@ void TKvtzTabBar::mouseReleaseEvent(QMouseEvent* event) {
         IsInTabCloseZone(tabRect(index), event->pos())) {
         const int active = currentIndex();
         if (active >= 0 && TabHasCloseImage(tabText(active), AlwaysShowedTabString))
-            emit TabImageClick(active);
+            Q_EMIT TabImageClick(active);
         update();
         return;
     }
@@ -194,18 +194,18 @@ void TKvtzTabBar::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TKvtzTabBar::mouseDoubleClickEvent(QMouseEvent* event) {
-    emit DoubleClicked(event->modifiers(), event->pos());
+    Q_EMIT DoubleClicked(event->modifiers(), event->pos());
     event->accept();
 }
 
 void TKvtzTabBar::resizeEvent(QResizeEvent* event) {
     QTabBar::resizeEvent(event);
-    emit Repositioned();
+    Q_EMIT Repositioned();
 }
 
 void TKvtzTabBar::tabLayoutChange() {
     QTabBar::tabLayoutChange();
-    emit Repositioned();
+    Q_EMIT Repositioned();
 }
 
 TKvtzPageControl::TKvtzPageControl(QWidget* parent) : QTabWidget(parent) {
@@ -226,8 +226,8 @@ TKvtzPageControl::TKvtzPageControl(QWidget* parent) : QTabWidget(parent) {
     };
     m_back = makeButton("btnBack", QStyle::SP_ArrowLeft);
     m_forward = makeButton("btnForward", QStyle::SP_ArrowRight);
-    connect(m_back, &QToolButton::clicked, this, [this] { emit BackButtonClick(currentIndex()); });
-    connect(m_forward, &QToolButton::clicked, this, [this] { emit ForwardButtonClick(currentIndex()); });
+    connect(m_back, &QToolButton::clicked, this, [this] { Q_EMIT BackButtonClick(currentIndex()); });
+    connect(m_forward, &QToolButton::clicked, this, [this] { Q_EMIT ForwardButtonClick(currentIndex()); });
     connect(m_bar, &TKvtzTabBar::TabImageClick, this, &TKvtzPageControl::TabImageClick);
     connect(m_bar, &TKvtzTabBar::DoubleClicked, this, &TKvtzPageControl::DoubleClicked);
     connect(m_bar, &TKvtzTabBar::Repositioned, this, &TKvtzPageControl::placeButtons);

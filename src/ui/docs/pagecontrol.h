@@ -22,7 +22,7 @@ public:
     QString AlwaysShowedTabString = QStringLiteral("Validation Results");
     bool CloseImagePressed() const { return m_closePressed; }
 
-signals:
+Q_SIGNALS:
     void TabImageClick(int index);
     void DoubleClicked(Qt::KeyboardModifiers modifiers, const QPoint& pos);
     void Repositioned();
@@ -61,7 +61,7 @@ public:
     QToolButton* BackButton() const { return m_back; }
     QToolButton* ForwardButton() const { return m_forward; }
 
-signals:
+Q_SIGNALS:
     void TabImageClick(int index);
     void BackButtonClick(int index);
     void ForwardButtonClick(int index);
