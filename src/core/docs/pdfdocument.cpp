@@ -93,6 +93,8 @@ std::shared_ptr<TPdfDocument> TPdfDocument::Load(const QString& path, TLoadError
             progress(percent);
         }
     }
+    if (progress && reported < 100)
+        progress(100);
     self->m_doc = std::move(doc);
     return self;
 }

@@ -171,6 +171,7 @@ void TPdfViewer::BuildToolBar() {
     m_pageEdit->setValidator(m_pageValidator);
     m_pageEdit->setFixedWidth(m_pageEdit->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
     m_pageEdit->setToolTip(tr("Page number"));
+    m_pageEdit->setFocusPolicy(Qt::ClickFocus);
     connect(m_pageEdit, &QLineEdit::returnPressed, this, [this] {
         GoToPage(m_pageEdit->text().toInt() - 1);
         m_view->setFocus();
@@ -188,6 +189,7 @@ void TPdfViewer::BuildToolBar() {
     m_zoomCombo->setEditable(true);
     m_zoomCombo->setInsertPolicy(QComboBox::NoInsert);
     m_zoomCombo->setToolTip(tr("Zoom"));
+    m_zoomCombo->setFocusPolicy(Qt::ClickFocus);
     m_zoomCombo->addItem(tr("Fit width"), FitWidthData);
     m_zoomCombo->addItem(tr("Fit page"), FitPageData);
     for (int percent : ZoomChoices)
@@ -218,6 +220,7 @@ void TPdfViewer::BuildToolBar() {
     m_findEdit = new QLineEdit(m_toolBar);
     m_findEdit->setPlaceholderText(tr("Find in document"));
     m_findEdit->setClearButtonEnabled(true);
+    m_findEdit->setFocusPolicy(Qt::ClickFocus);
     m_findEdit->setMinimumWidth(m_findEdit->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 24);
     m_findEdit->setMaximumWidth(m_findEdit->minimumWidth() * 2);
     m_toolBar->addWidget(m_findEdit);
