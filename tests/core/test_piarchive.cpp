@@ -242,7 +242,8 @@ TEST_F(PimArchive, AnEntryInflatingBeyondItsDeclaredSizeIsCutOff) {
 
     QString pimXml, error;
     EXPECT_FALSE(UnpackPimArchive(zip, pims, program, &pimXml, &error));
-    EXPECT_FALSE(error.isEmpty());
+    // Stopped by the running count, not later by the archive's own checksum.
+    EXPECT_TRUE(error.contains(QLatin1String("more than it declares"))) << error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(PimUnpackFolder(zip, pims)));
 }
 
