@@ -19,7 +19,7 @@ constexpr int kCloseSize = 14;
 constexpr int kStatusRole = 0;
 constexpr int kImageRole = 1;
 
-QVariantList tabData(const QTabBar* bar, int index) {
+QVariantList tabFields(const QTabBar* bar, int index) {
     QVariantList d = bar->tabData(index).toList();
     while (d.size() < 2)
         d.append(d.isEmpty() ? QVariant(0) : QVariant(-1));
@@ -57,22 +57,22 @@ TKvtzTabBar::TKvtzTabBar(QWidget* parent) : QTabBar(parent) {
 }
 
 void TKvtzTabBar::SetTabStatus(int index, int status) {
-    QVariantList d = tabData(this, index);
+    QVariantList d = tabFields(this, index);
     d[kStatusRole] = status;
     setTabData(index, d);
     update();
 }
 
-int TKvtzTabBar::TabStatus(int index) const { return tabData(this, index).at(kStatusRole).toInt(); }
+int TKvtzTabBar::TabStatus(int index) const { return tabFields(this, index).at(kStatusRole).toInt(); }
 
 void TKvtzTabBar::SetTabImageIndex(int index, int image) {
-    QVariantList d = tabData(this, index);
+    QVariantList d = tabFields(this, index);
     d[kImageRole] = image;
     setTabData(index, d);
     update();
 }
 
-int TKvtzTabBar::TabImageIndex(int index) const { return tabData(this, index).at(kImageRole).toInt(); }
+int TKvtzTabBar::TabImageIndex(int index) const { return tabFields(this, index).at(kImageRole).toInt(); }
 
 QSize TKvtzTabBar::tabSizeHint(int) const { return {kDocTabWidth, kTabHeight}; }
 
