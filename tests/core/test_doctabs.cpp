@@ -3,6 +3,7 @@
 
 #include "app/langmodule.h"
 #include "app/settings.h"
+#include "docs/docopen.h"
 #include "docs/doctabs.h"
 #include "docs/infobar.h"
 #include "docs/physicsfile.h"
@@ -204,6 +205,60 @@ TEST_F(DocTabs, PathOfEachNodeKind) {
 
     EXPECT_TRUE(IsPimArchive(S("/d/pim.ZIP")));
     EXPECT_FALSE(IsPimArchive(S("/d/pim.xml")));
+}
+
+// ---- opening ----
+
+TEST_F(DocTabs, OpeningANodeDecidesFileViewerAndTabTexts) {
+    QTemporaryDir dir;
+    TSubmissionInfo* q = addSequence(S("0001"), S("us"));
+    q->BackboneInfo->BackboneRootUrl = dir.path() + S("/0001/");
+    TLeafInfo* pdf = addLeaf(q, S("A"), S("Cover"), S("m1/cover.pdf"));
+    TLeafInfo* upper = addLeaf(q, S("B"), S("Scan"), S("m1/SCAN.PDF"));
+    TLeafInfo* movie = addLeaf(q, S("C"), S("Video"), S("m1/movie.mp4"));
+    TLeafInfo* missing = addLeaf(q, S("D"), S("Gone"), S("m1/gone.pdf"));
+    TLeafInfo* deleted = addLeaf(q, S("E"), S("Removed"), S("m1/cover.pdf"), S("delete"));
+    QDir().mkpath(dir.path() + S("/0001/m1"));
+    for (const TLeafInfo* l : {pdf, upper, movie}) {
+        QFile f(l->url);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const TSettings& s = parse.UserSettings;
+    const auto open = [&](const TItemNodeInfo& node, bool newTab = true) {
+        return DecideOpenDocument(node, newTab, s, &parse, dir.filePath(S("Pims")), dir.path());
+    };
+
+    TOpenDecision d = open(*recordOf(pdf));
+    EXPECT_EQ(d.Action, TOpenAction::OpenTab);
+    EXPECT_EQ(d.Path, pdf->url);
+    EXPECT_EQ(d.Viewer, TViewerKind::Pdf);
+    EXPECT_EQ(d.Caption, S("Cover"));
+    EXPECT_EQ(d.ImageIndex, TreeIcon::Pdf);
+    EXPECT_EQ(d.Tag, 0); // a current "new" leaf
+
+    EXPECT_EQ(open(*recordOf(pdf), false).Action, TOpenAction::Nothing);
+    EXPECT_EQ(open(*recordOf(upper)).Viewer, TViewerKind::Pdf); // through the web-browser list
+    EXPECT_EQ(open(*recordOf(movie)).Action, TOpenAction::Nothing); // no viewer, no message
+    EXPECT_EQ(open(*recordOf(deleted)).Action, TOpenAction::Nothing);
+    EXPECT_EQ(open(*record(ntSection)).Action, TOpenAction::Nothing);
+
+    d = open(*recordOf(missing));
+    EXPECT_EQ(d.Action, TOpenAction::WarnMissing);
+    EXPECT_EQ(d.Path, missing->url);
+    EXPECT_EQ(d.TitleKey, S("msg.mainunit.file.cannot.open.window.title"));
+    EXPECT_EQ(d.MessageKey, S("msg.mainunit.file.cannot.open"));
+
+    TItemNodeInfo* studyNode = record(ntSTFCompositeSection);
+    studyNode->STFLeafInfo = study(S("S1"), S("Pivotal"));
+    d = open(*studyNode);
+    EXPECT_EQ(d.Action, TOpenAction::StudyTab);
+    EXPECT_EQ(d.Caption, S("<S1> Pivotal"));
+    EXPECT_EQ(d.ImageIndex, TreeIcon::Study);
+    EXPECT_EQ(d.Tag, 0);
+
+    d = open(*studyDocument(study(S("S2"), S("Other")), S("Report"), pdf));
+    EXPECT_EQ(d.Action, TOpenAction::OpenTab);
+    EXPECT_EQ(d.Caption, S("Cover"));
 }
 
 // ---- tab matching ----

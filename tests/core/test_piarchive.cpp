@@ -2,7 +2,10 @@
 // (paths leaving the folder, links, archives that inflate beyond what they declare or allow).
 // Archives are written with libzip in a temporary folder.
 
+#include "docs/docopen.h"
 #include "docs/piarchive.h"
+#include "model/dmparse.h"
+#include "nav/display.h"
 
 #include <QDir>
 #include <QFile>
@@ -162,6 +165,35 @@ TEST_F(PimArchive, EntriesLeavingTheFolderRefuseTheArchive) {
         EXPECT_EQ(tree(), before) << bad; // nothing written anywhere, inside or out
         EXPECT_FALSE(QFileInfo::exists(S("/abs")));
     }
+}
+
+TEST_F(PimArchive, OpeningALeafOfAPackageShowsItsPimXml) {
+    TDmParse parse;
+    const QString withPim = archive("0001/m1/eu/pim.zip", {file("Pim.xml", "<pim/>")});
+    const QString withoutPim = archive("0001/m1/eu/other.zip", {file("readme.txt", "x")});
+    TSubmissionInfo sequence;
+    sequence.SequenceNumber = S("0001");
+    TLeafInfo leaf;
+    leaf.title = S("Product information");
+    leaf.operation = S("new");
+    leaf.SubmInfo = &sequence;
+    TItemNodeInfo node;
+    node.NodeType = ntLeaf;
+    node.LeafInfo = &leaf;
+
+    leaf.url = withPim;
+    TOpenDecision d = DecideOpenDocument(node, true, parse.UserSettings, nullptr, pims, program);
+    EXPECT_EQ(d.Action, TOpenAction::OpenTab);
+    EXPECT_EQ(d.Path, PimUnpackFolder(withPim, pims) + S("/Pim.xml"));
+    EXPECT_EQ(d.Viewer, TViewerKind::Html);
+    EXPECT_EQ(d.ImageIndex, TreeIcon::Xml);
+    EXPECT_EQ(d.Caption, S("Product information"));
+
+    leaf.url = withoutPim;
+    d = DecideOpenDocument(node, true, parse.UserSettings, nullptr, pims, program);
+    EXPECT_EQ(d.Action, TOpenAction::Nothing);
+    EXPECT_TRUE(d.MessageKey.isEmpty());
+    EXPECT_TRUE(d.LogText.isEmpty());
 }
 
 TEST_F(PimArchive, LinksAreSkipped) {
