@@ -20,7 +20,9 @@
 
 namespace {
 
-QString S(const char* s) { return QString::fromUtf8(s); }
+QString S(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 struct DocLinks : ::testing::Test {
     QTemporaryDir dir;
@@ -62,8 +64,8 @@ struct DocLinks : ::testing::Test {
         cover = q->AdoptLeaf(std::move(leaf));
         q->AddItemNodeInfo(ntLeaf, nullptr)->LeafInfo = cover;
 
-        for (const char* f : {"index.xml", "m1/us/cover.pdf", "m1/us/extra.pdf", "m5/data.xpt", "m1/us/letter.docx",
-                              "m1/us/movie.mp4"})
+        for (const char* f :
+             {"index.xml", "m1/us/cover.pdf", "m1/us/extra.pdf", "m5/data.xpt", "m1/us/letter.docx", "m1/us/movie.mp4"})
             touch(f);
     }
     TItemNodeInfo* coverRecord() const { return q->ItemNodeInfoList.front().get(); }
@@ -153,8 +155,8 @@ TEST_F(DocLinks, SameTabWithoutALeafDescribesThePlainFile) {
     EXPECT_EQ(d.ImageIndex, TreeIcon::Pdf);
     EXPECT_EQ(d.Tag, 0);
     // A "file:" address arrives as its local path.
-    const TLinkDecision viaUrl = DecideLink(QUrl::fromLocalFile(cover->url).toString(), false, S("0"),
-                                            parse.UserSettings, {}, &parse);
+    const TLinkDecision viaUrl =
+        DecideLink(QUrl::fromLocalFile(cover->url).toString(), false, S("0"), parse.UserSettings, {}, &parse);
     EXPECT_EQ(viaUrl.Target, cover->url);
     EXPECT_EQ(viaUrl.Leaf, coverRecord());
 }

@@ -24,8 +24,12 @@
 
 namespace {
 
-QString S(const char* s) { return QString::fromUtf8(s); }
-QString T(const char* key) { return DmLang().GetCommonStr(QString::fromLatin1(key)); }
+QString S(const char* s) {
+    return QString::fromUtf8(s);
+}
+QString T(const char* key) {
+    return DmLang().GetCommonStr(QString::fromLatin1(key));
+}
 
 void setList(TCaseInsensitiveList& list, std::initializer_list<const char*> items) {
     list.clear();
@@ -237,7 +241,7 @@ TEST_F(DocTabs, OpeningANodeDecidesFileViewerAndTabTexts) {
     EXPECT_EQ(d.Tag, 0); // a current "new" leaf
 
     EXPECT_EQ(open(*recordOf(pdf), false).Action, TOpenAction::Nothing);
-    EXPECT_EQ(open(*recordOf(upper)).Viewer, TViewerKind::Pdf); // through the web-browser list
+    EXPECT_EQ(open(*recordOf(upper)).Viewer, TViewerKind::Pdf);     // through the web-browser list
     EXPECT_EQ(open(*recordOf(movie)).Action, TOpenAction::Nothing); // no viewer, no message
     EXPECT_EQ(open(*recordOf(deleted)).Action, TOpenAction::Nothing);
     EXPECT_EQ(open(*record(ntSection)).Action, TOpenAction::Nothing);
@@ -270,7 +274,11 @@ TEST_F(DocTabs, FindingTheTabOfANode) {
     TLeafInfo* blankId = addLeaf(q1, S(" "), S("Form"), S("m1/form.pdf"));
 
     const std::vector<const TItemNodeInfo*> opened = {
-        nullptr, fileRecord(S("/x/notes.txt")), recordOf(withId), recordOf(blankId), fileRecord(QString()),
+        nullptr,
+        fileRecord(S("/x/notes.txt")),
+        recordOf(withId),
+        recordOf(blankId),
+        fileRecord(QString()),
         leafRecord(withId), // a second tab of the same leaf: the first one wins
     };
 
@@ -318,8 +326,8 @@ TEST_F(DocTabs, CaptionsIconsAndStatusMarks) {
     TSubmissionInfo* q0 = addSequence(S("0000"), S("us"));
     TSubmissionInfo* q1 = addSequence(S("0001"), S("us"));
     TLeafInfo* original = addLeaf(q0, S("ID1"), S("Cover"), S("m1/cover.pdf"));
-    TLeafInfo* replacing = addLeaf(q1, S("ID2"), S("Cover v2"), S("m1/cover.pdf"), S("replace"),
-                                   S("../0000/index.xml#ID1"));
+    TLeafInfo* replacing =
+        addLeaf(q1, S("ID2"), S("Cover v2"), S("m1/cover.pdf"), S("replace"), S("../0000/index.xml#ID1"));
     TSTFLeafInfo* st = study(S("S1"), S("Pivotal trial"));
     TItemNodeInfo* studyNode = record(ntSTFCompositeSection);
     studyNode->STFLeafInfo = st;
@@ -383,8 +391,7 @@ TEST_F(DocTabs, MenuDescriptionsOfEachTabKind) {
     EXPECT_EQ(TabDescriptionOf(*studyDocument(st, S("Listing"), leaf, S("site-identifier"))),
               S("0003: Listing ([ich] site-identifier: S-7)"));
     // Only a site identifier is appended; a blank title falls back to the linked leaf's.
-    EXPECT_EQ(TabDescriptionOf(*studyDocument(st, S(" "), leaf, S("species"))),
-              S("0003: Safety & efficacy"));
+    EXPECT_EQ(TabDescriptionOf(*studyDocument(st, S(" "), leaf, S("species"))), S("0003: Safety & efficacy"));
 
     EXPECT_EQ(DocumentMenuCaption(0, *recordOf(leaf)), S("&1. 0003: Safety && efficacy"));
     const QString longPath = S("/") + QString(149, QLatin1Char('p'));
@@ -396,9 +403,8 @@ TEST(DocSizes, SizeTextsAtTheBoundaries) {
         qint64 size;
         const char* text;
     } cases[] = {
-        {0, "0 Bytes"},         {1, "1 Bytes"},           {1024, "1,024 Bytes"},
-        {1025, "1.0 KB"},       {1536, "1.5 KB"},         {1048576, "1024.0 KB"},
-        {1048577, "1.0 MB"},    {5 * 1048576, "5.0 MB"},
+        {0, "0 Bytes"},   {1, "1 Bytes"},         {1024, "1,024 Bytes"}, {1025, "1.0 KB"},
+        {1536, "1.5 KB"}, {1048576, "1024.0 KB"}, {1048577, "1.0 MB"},   {5 * 1048576, "5.0 MB"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatFileSize(c.size), S(c.text)) << c.size;
@@ -440,10 +446,9 @@ TEST_F(DocTabs, HintsListTitlePathStatusAndSize) {
 
     TSTFLeafInfo* st = study(S("S1"), S("Pivotal"));
     const QString docHint = TabHintOf(*studyDocument(st, S("Listing"), leaf, S("species")), &parse);
-    EXPECT_EQ(docHint, T("msg.mainunit.upper.title") + S(": Listing ([ich] species: S-7)\r\n") +
-                           expected.section(S("\r\n"), 1));
-    EXPECT_EQ(TabHintOf(*studyDocument(st, S("Alone"), nullptr), &parse),
-              T("msg.mainunit.upper.title") + S(": Alone"));
+    EXPECT_EQ(docHint,
+              T("msg.mainunit.upper.title") + S(": Listing ([ich] species: S-7)\r\n") + expected.section(S("\r\n"), 1));
+    EXPECT_EQ(TabHintOf(*studyDocument(st, S("Alone"), nullptr), &parse), T("msg.mainunit.upper.title") + S(": Alone"));
 }
 
 // ---- information bar ----

@@ -24,7 +24,9 @@
 
 namespace {
 
-QString S(const char* s) { return QString::fromUtf8(s); }
+QString S(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 struct TZipEntry {
     std::string Name;
@@ -59,7 +61,9 @@ bool writeZip(const QString& path, const std::vector<TZipEntry>& entries) {
     return zip_close(za) == 0;
 }
 
-TZipEntry file(const char* name, const QByteArray& data) { return {name, data, TZipEntry::File}; }
+TZipEntry file(const char* name, const QByteArray& data) {
+    return {name, data, TZipEntry::File};
+}
 
 struct PimArchive : ::testing::Test {
     QTemporaryDir root;
@@ -110,8 +114,10 @@ TEST_F(PimArchive, UnpacksIntoItsOwnFolderAndAddsTheStyleSheet) {
     xsl.write("<xsl/>");
     xsl.close();
 
-    const QString zip = archive("pim.zip", {file("Pim.xml", "<pim/>"), file("docs/spc.pdf", "%PDF-1.4"),
-                                            {"empty/", {}, TZipEntry::Directory}, file("./dot/x.txt", "x")});
+    const QString zip = archive("pim.zip", {file("Pim.xml", "<pim/>"),
+                                            file("docs/spc.pdf", "%PDF-1.4"),
+                                            {"empty/", {}, TZipEntry::Directory},
+                                            file("./dot/x.txt", "x")});
     QString pimXml, error;
     ASSERT_TRUE(UnpackPimArchive(zip, pims, program, &pimXml, &error)) << error.toStdString();
     EXPECT_TRUE(error.isEmpty());
@@ -199,7 +205,8 @@ TEST_F(PimArchive, OpeningALeafOfAPackageShowsItsPimXml) {
 TEST_F(PimArchive, LinksAreSkipped) {
     const QString zip = archive("link.zip", {file("Pim.xml", "<pim/>"),
                                              {"evil", QByteArray("/etc/passwd"), TZipEntry::Symlink},
-                                             {"up", QByteArray(".."), TZipEntry::Symlink}, file("ok.txt", "fine")});
+                                             {"up", QByteArray(".."), TZipEntry::Symlink},
+                                             file("ok.txt", "fine")});
     QString pimXml, error;
     ASSERT_TRUE(UnpackPimArchive(zip, pims, program, &pimXml, &error)) << error.toStdString();
     const QString folder = PimUnpackFolder(zip, pims);

@@ -19,7 +19,9 @@
 
 namespace {
 
-QString S(const char* s) { return QString::fromUtf8(s); }
+QString S(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 struct PluginBridge : ::testing::Test {
     QTemporaryDir dir;

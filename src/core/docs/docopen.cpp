@@ -9,7 +9,9 @@
 
 #include <QFileInfo>
 
-QString DefaultPimsFolder() { return GetAppDataFolder() + QStringLiteral("Pims"); }
+QString DefaultPimsFolder() {
+    return GetAppDataFolder() + QStringLiteral("Pims");
+}
 
 TOpenDecision DecideOpenDocument(const TItemNodeInfo& node, bool newTab, const TSettings& settings,
                                  const TDmParse* parse, const QString& pimsFolder, const QString& programFolder) {

@@ -16,11 +16,17 @@
 
 namespace {
 
-QString text(const char* key) { return DmLang().GetCommonStr(QString::fromLatin1(key)); }
+QString text(const char* key) {
+    return DmLang().GetCommonStr(QString::fromLatin1(key));
+}
 
-bool isDelete(const TLeafInfo& leaf) { return leaf.operation == QLatin1String("delete"); }
+bool isDelete(const TLeafInfo& leaf) {
+    return leaf.operation == QLatin1String("delete");
+}
 
-bool isBlank(const QString& s) { return s.trimmed().isEmpty(); }
+bool isBlank(const QString& s) {
+    return s.trimmed().isEmpty();
+}
 
 QString sequenceNumberOf(const TLeafInfo* leaf) {
     return leaf && leaf->SubmInfo ? leaf->SubmInfo->SequenceNumber : QString();
@@ -37,11 +43,19 @@ QString propertySuffix(const TSTFProperty& p) {
            QLatin1Char(')');
 }
 
-QString lines(const QStringList& parts) { return parts.join(QStringLiteral("\r\n")); }
+QString lines(const QStringList& parts) {
+    return parts.join(QStringLiteral("\r\n"));
+}
 
-QString titleLine(const QString& title) { return text("msg.mainunit.upper.title") + QStringLiteral(": ") + title; }
-QString pathLine(const QString& path) { return text("msg.mainunit.upper.path") + QStringLiteral(": ") + path; }
-QString sizeLine(const QString& path) { return text("msg.mainunit.upper.size") + QStringLiteral(": ") + FileSizeText(path); }
+QString titleLine(const QString& title) {
+    return text("msg.mainunit.upper.title") + QStringLiteral(": ") + title;
+}
+QString pathLine(const QString& path) {
+    return text("msg.mainunit.upper.path") + QStringLiteral(": ") + path;
+}
+QString sizeLine(const QString& path) {
+    return text("msg.mainunit.upper.size") + QStringLiteral(": ") + FileSizeText(path);
+}
 QString statusLine(unsigned char status) {
     return text("msg.mainunit.upper.status") + QStringLiteral(": ") + TDmParse::GetLifecycleStatusText(status);
 }
@@ -126,9 +140,13 @@ QString DocumentPathOf(const TItemNodeInfo& node) {
     }
 }
 
-bool IsStudyTab(const TItemNodeInfo& node) { return node.NodeType == ntSTFCompositeSection; }
+bool IsStudyTab(const TItemNodeInfo& node) {
+    return node.NodeType == ntSTFCompositeSection;
+}
 
-bool IsPimArchive(const QString& path) { return GetImageIndex(path) == TreeIcon::Archive; }
+bool IsPimArchive(const QString& path) {
+    return GetImageIndex(path) == TreeIcon::Archive;
+}
 
 // ---- tab matching ----
 
@@ -191,9 +209,9 @@ QString TabCaptionOf(const TItemNodeInfo& node) {
         return leaf ? leaf->title : QString();
     }
     case ntSTFCompositeSection:
-        return node.STFLeafInfo ? QLatin1Char('<') + node.STFLeafInfo->STFStudyID + QStringLiteral("> ") +
-                                      node.STFLeafInfo->STFTitle
-                                : QString();
+        return node.STFLeafInfo
+                   ? QLatin1Char('<') + node.STFLeafInfo->STFStudyID + QStringLiteral("> ") + node.STFLeafInfo->STFTitle
+                   : QString();
     default:
         return {};
     }
@@ -284,7 +302,8 @@ QString FileSizeText(const QString& path) {
 QString UrlRelativeToSequence(const TLeafInfo& leaf) {
     QString url = leaf.url;
     url.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    QString root = leaf.SubmInfo && leaf.SubmInfo->BackboneInfo ? leaf.SubmInfo->BackboneInfo->BackboneRootUrl : QString();
+    QString root =
+        leaf.SubmInfo && leaf.SubmInfo->BackboneInfo ? leaf.SubmInfo->BackboneInfo->BackboneRootUrl : QString();
     root.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (!root.isEmpty() && !root.endsWith(QLatin1Char('/')))
         root += QLatin1Char('/');

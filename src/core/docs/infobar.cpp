@@ -19,9 +19,13 @@ namespace {
 // Red mark before the path of a document that is not a leaf.
 constexpr int kPlainFileMark = 50;
 
-QString text(const char* key) { return DmLang().GetCommonStr(QString::fromLatin1(key)); }
+QString text(const char* key) {
+    return DmLang().GetCommonStr(QString::fromLatin1(key));
+}
 
-QString labelled(const char* key, const QString& value) { return text(key) + QStringLiteral(": ") + value; }
+QString labelled(const char* key, const QString& value) {
+    return text(key) + QStringLiteral(": ") + value;
+}
 
 const TSubmissionInfo* sequenceOf(const TDmParse& parse, const TLeafInfo& leaf) {
     if (!leaf.containerFile.isEmpty())
@@ -77,8 +81,7 @@ void swiss(const TDmParse& parse, const TSubmissionInfo& q, TInfoBar& bar) {
 }
 
 // Which EU envelope line 1 describes; fills the country chooser when the document does not say.
-int euEnvelopeIndex(const TDmParse& parse, const TSubmissionInfo& q, const TLeafInfo& leaf, int chosen,
-                    TInfoBar& bar) {
+int euEnvelopeIndex(const TDmParse& parse, const TSubmissionInfo& q, const TLeafInfo& leaf, int chosen, TInfoBar& bar) {
     const auto& envelopes = q.EuEnvelopeList;
     if (envelopes.size() == 1)
         return 0;

@@ -94,8 +94,9 @@ bool listEntries(zip_t* za, const QString& archive, const TPimUnpackLimits& limi
         if (entry.Relative.isEmpty()) {
             if (entry.Directory && !name.startsWith(QLatin1Char('/')) && !name.contains(QLatin1String("..")))
                 continue; // "./" and the like: the target itself
-            return fail(error, QStringLiteral("\"%1\" holds the entry \"%2\" that points outside its folder")
-                                   .arg(archive, name));
+            return fail(
+                error,
+                QStringLiteral("\"%1\" holds the entry \"%2\" that points outside its folder").arg(archive, name));
         }
         zip_stat_t st;
         zip_stat_init(&st);
@@ -106,15 +107,15 @@ bool listEntries(zip_t* za, const QString& archive, const TPimUnpackLimits& limi
             if (entry.Size > limits.MaxEntryBytes)
                 return fail(error, QStringLiteral("\"%1\" in \"%2\" is too large").arg(name, archive));
             const bool hasCompSize = st.valid & ZIP_STAT_COMP_SIZE;
-            if (hasCompSize && entry.Size > 0 &&
-                (st.comp_size == 0 || entry.Size / st.comp_size > limits.MaxRatio))
-                return fail(error, QStringLiteral("\"%1\" in \"%2\" is compressed beyond any real document")
-                                       .arg(name, archive));
+            if (hasCompSize && entry.Size > 0 && (st.comp_size == 0 || entry.Size / st.comp_size > limits.MaxRatio))
+                return fail(
+                    error,
+                    QStringLiteral("\"%1\" in \"%2\" is compressed beyond any real document").arg(name, archive));
             total += entry.Size;
             if (total > limits.MaxTotalBytes)
-                return fail(error, QStringLiteral("\"%1\" unpacks to more than %2 bytes")
-                                       .arg(archive)
-                                       .arg(limits.MaxTotalBytes));
+                return fail(
+                    error,
+                    QStringLiteral("\"%1\" unpacks to more than %2 bytes").arg(archive).arg(limits.MaxTotalBytes));
         }
         out.push_back(entry);
     }
@@ -144,12 +145,11 @@ bool extractFile(zip_t* za, const TEntry& entry, const QString& dest, const QStr
         entryBytes += quint64(n);
         written += quint64(n);
         if (entryBytes > entry.Size)
-            return fail(error, QStringLiteral("\"%1\" in \"%2\" holds more than it declares")
-                                   .arg(entry.Relative, archive));
+            return fail(error,
+                        QStringLiteral("\"%1\" in \"%2\" holds more than it declares").arg(entry.Relative, archive));
         if (written > limits.MaxTotalBytes)
-            return fail(error, QStringLiteral("\"%1\" unpacks to more than %2 bytes")
-                                   .arg(archive)
-                                   .arg(limits.MaxTotalBytes));
+            return fail(error,
+                        QStringLiteral("\"%1\" unpacks to more than %2 bytes").arg(archive).arg(limits.MaxTotalBytes));
         if (out.write(block.constData(), n) != n)
             return fail(error, QStringLiteral("Cannot write \"%1\": %2").arg(dest, out.errorString()));
     }
@@ -208,8 +208,8 @@ QString PimUnpackFolder(const QString& archive, const QString& pimsFolder) {
            QString::fromLatin1(digest);
 }
 
-bool UnpackPimArchive(const QString& archive, const QString& pimsFolder, const QString& programFolder,
-                      QString* pimXml, QString* error, const TPimUnpackLimits& limits) {
+bool UnpackPimArchive(const QString& archive, const QString& pimsFolder, const QString& programFolder, QString* pimXml,
+                      QString* error, const TPimUnpackLimits& limits) {
     if (pimXml)
         pimXml->clear();
     if (error)

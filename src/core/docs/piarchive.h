@@ -27,5 +27,5 @@ QString PimUnpackFolder(const QString& archive, const QString& pimsFolder);
 // "util/style/eu-pim-2-6.xsl" inside the folder so "Pim.xml" finds its style sheet.
 // Returns true with *pimXml set to the unpacked "Pim.xml". Returns false with *error empty when
 // the archive holds no "Pim.xml" (nothing to show, nothing to say), with *error set otherwise.
-bool UnpackPimArchive(const QString& archive, const QString& pimsFolder, const QString& programFolder,
-                      QString* pimXml, QString* error, const TPimUnpackLimits& limits = TPimUnpackLimits());
+bool UnpackPimArchive(const QString& archive, const QString& pimsFolder, const QString& programFolder, QString* pimXml,
+                      QString* error, const TPimUnpackLimits& limits = TPimUnpackLimits());

@@ -28,9 +28,13 @@ QString CurrentPluginFlavour() {
     return kPluginFlavourOther;
 }
 
-QString PluginConfigFileName() { return QDir::tempPath() + QStringLiteral("/lumivex_quellon_plugin_config.ini"); }
+QString PluginConfigFileName() {
+    return QDir::tempPath() + QStringLiteral("/lumivex_quellon_plugin_config.ini");
+}
 
-QString PluginLinkFileName() { return QDir::tempPath() + QStringLiteral("/lumivex_quellon_plugin_path.ini"); }
+QString PluginLinkFileName() {
+    return QDir::tempPath() + QStringLiteral("/lumivex_quellon_plugin_path.ini");
+}
 
 bool WritePluginConfigFile(const QString& fileName, quint64 windowHandle, const QString& flavour, QString* error) {
     TIniFile ini;
