@@ -13,11 +13,14 @@ Usage: scripts/make-samples.py [--dtd-dir DIR] [--out DIR]
 
 import argparse
 import hashlib
+import math
 import posixpath
 import shutil
+import struct
 import sys
 import textwrap
 import xml.etree.ElementTree as ET
+import zlib
 from pathlib import Path
 
 REPO = Path(__file__).resolve().parent.parent
@@ -227,6 +230,254 @@ def build_pdf(doc, product, applicant, sequence, date, page_size):
             % (total + 1, file_id, file_id))
     out += b"startxref\n%d\n%%%%EOF\n" % xref_at
     return bytes(out)
+
+
+# --------------------------------------------------------------------------
+# SAS transport files (XPORT version 5): 80-byte card images, big-endian,
+# numbers as IBM System/370 doubles
+# --------------------------------------------------------------------------
+
+XPT_MISSING = b"\x2e" + bytes(7)  # the ordinary missing value "."
+
+
+def ibm_double(value):
+    """The 8 bytes of an IBM System/370 double for a float; None is the missing value."""
+    if value is None:
+        return XPT_MISSING
+    if value != value or value in (float("inf"), float("-inf")):
+        raise ValueError(f"no IBM double for {value}")
+    if value == 0:
+        return bytes(8)
+    mant, exp2 = math.frexp(abs(value))  # abs(value) = mant * 2**exp2, 0.5 <= mant < 1
+    bits = int(mant * (1 << 53))  # exact: an IEEE double has 53 significant bits
+    # IBM keeps abs(value) = fraction * 2**-56 * 16**e with the first hex digit of the 56-bit
+    # fraction non-zero; shifting the 53 bits left by 0..3 gets there without losing any.
+    shift = (exp2 + 3) % 4
+    e16 = (exp2 + 3 - shift) // 4
+    if not -64 <= e16 <= 63:
+        raise ValueError(f"{value} is out of the IBM double range")
+    top = (0x80 if value < 0 else 0) | (e16 + 64)
+    return bytes([top]) + (bits << shift).to_bytes(7, "big")
+
+
+def ibm_to_float(b):
+    """Back from IBM to a float (None for a missing value), to check what was written."""
+    if b[0] in b"._ABCDEFGHIJKLMNOPQRSTUVWXYZ" and not any(b[1:]):
+        return None
+    sign = -1.0 if b[0] & 0x80 else 1.0
+    return sign * math.ldexp(int.from_bytes(b[1:], "big"), 4 * ((b[0] & 0x7F) - 64) - 56)
+
+
+def _xpt_text(s, size):
+    data = s.encode("ascii")
+    if len(data) > size:
+        raise ValueError(f"{s!r} is longer than {size} bytes")
+    return data.ljust(size, b" ")
+
+
+def _xpt_header(kind, numbers="0" * 30):
+    rec = (b"HEADER RECORD*******" + _xpt_text(kind, 8) + b"HEADER RECORD!!!!!!!"
+           + numbers.encode("ascii") + b"  ")
+    assert len(rec) == 80
+    return rec
+
+
+def _xpt_pad(data):
+    return data + b" " * (-len(data) % 80)
+
+
+def _xpt_datetime(date):
+    """2025-06-02 -> 02JUN25:09:00:00, the 16-character stamp of the headers."""
+    year, month, day = date.split("-")
+    months = "JAN FEB MAR APR MAY JUN JUL AUG SEP OCT NOV DEC".split()
+    return f"{day}{months[int(month) - 1]}{year[2:]}:09:00:00"
+
+
+def build_xpt(member, label, columns, rows, date):
+    """One-member transport file. columns: (name, label, "num" | char length); rows: tuples."""
+    stamp = _xpt_text(_xpt_datetime(date), 16)
+    sas_version, sas_os = _xpt_text("9.4", 8), _xpt_text("LINUX", 8)
+    out = bytearray()
+    out += _xpt_header("LIBRARY")
+    out += b"SAS     SAS     SASLIB  " + sas_version + sas_os + b" " * 24 + stamp
+    out += stamp + b" " * 64
+    # 0160: member header descriptor size; 0140: the size of one namestr record.
+    out += _xpt_header("MEMBER", "000000000000000001600000000140")
+    out += _xpt_header("DSCRPTR")
+    out += b"SAS     " + _xpt_text(member, 8) + b"SASDATA " + sas_version + sas_os + b" " * 24 + stamp
+    out += stamp + b" " * 16 + _xpt_text(label, 40) + b" " * 8
+    out += _xpt_header("NAMESTR", f"000000{len(columns):04d}" + "0" * 20)
+
+    namestrs = bytearray()
+    position = 0
+    widths = []
+    for number, (name, var_label, kind) in enumerate(columns, 1):
+        numeric = kind == "num"
+        width = 8 if numeric else kind
+        namestrs += struct.pack(
+            ">hhhh8s40s8shhh2s8shhi52s",
+            1 if numeric else 2, 0, width, number, _xpt_text(name, 8), _xpt_text(var_label, 40),
+            b" " * 8, 0, 0, 0, bytes(2), b" " * 8, 0, 0, position, bytes(52))
+        widths.append((numeric, width))
+        position += width
+    out += _xpt_pad(bytes(namestrs))
+
+    out += _xpt_header("OBS")
+    obs = bytearray()
+    for row in rows:
+        for (numeric, width), value in zip(widths, row, strict=True):
+            if numeric:
+                cell = ibm_double(value)
+                if ibm_to_float(cell) != value:
+                    raise ValueError(f"{value} does not survive the IBM conversion")
+                obs += cell
+            else:
+                obs += _xpt_text(value, width)
+    # A blank tail as long as a whole row would read back as an extra observation.
+    if position <= 80 and -len(obs) % 80 >= position:
+        raise ValueError("the padding after the last row would look like another row")
+    out += _xpt_pad(bytes(obs))
+    return bytes(out)
+
+
+# Study ZV-301 demographics: screening-visit data, collected before the first dose (negative
+# study days). Subject 101-005 failed screening, so has no first dose to count days from.
+ZV301_DM_COLUMNS = [
+    ("STUDYID", "Study Identifier", 8),
+    ("DOMAIN", "Domain Abbreviation", 2),
+    ("USUBJID", "Unique Subject Identifier", 16),
+    ("AGE", "Age", "num"),
+    ("SEX", "Sex", 1),
+    ("ARM", "Description of Planned Arm", 20),
+    ("DMDY", "Study Day of Collection", "num"),
+    ("BMIBL", "Body Mass Index at Baseline (kg/m2)", "num"),
+]
+ZV301_DM_ROWS = [
+    ("ZV-301", "DM", f"ZV-301-{site}-{subject}", age, sex, arm, day, bmi)
+    for site, subject, age, sex, arm, day, bmi in [
+        ("101", "001", 34.0, "M", "Quelarstat 10 mg", -14.0, 24.6),
+        ("101", "002", 52.0, "F", "Placebo", -12.0, 31.25),
+        ("101", "003", 45.0, "M", "Quelarstat 20 mg", -10.0, 27.9),
+        ("101", "004", 29.0, "F", "Quelarstat 10 mg", -7.0, 21.4),
+        ("101", "005", 61.0, "M", "Screen Failure", None, 29.3),
+        ("102", "001", 38.0, "F", "Quelarstat 20 mg", -13.0, 23.8),
+        ("102", "002", 47.0, "M", "Placebo", -9.0, 33.05),
+        ("102", "003", 66.0, "F", "Quelarstat 10 mg", -1.0, 26.7),
+        ("102", "004", 23.0, "M", "Quelarstat 20 mg", -21.0, 19.85),
+        ("103", "001", 55.0, "M", "Placebo", -6.0, 28.4),
+        ("103", "002", 41.0, "F", "Quelarstat 20 mg", -11.0, 35.6),
+        ("103", "003", 72.0, "M", "Quelarstat 10 mg", -8.0, 25.15),
+    ]
+]
+
+
+# --------------------------------------------------------------------------
+# PNG writing: an RGB canvas with anti-aliased lines, discs and a tiny bitmap font
+# --------------------------------------------------------------------------
+
+_GLYPHS = {  # 5 x 7, one string per row
+    "N": ("10001", "11001", "10101", "10101", "10011", "10001", "10001"),
+    "O": ("01110", "10001", "10001", "10001", "10001", "10001", "01110"),
+    "F": ("11111", "10000", "10000", "11110", "10000", "10000", "10000"),
+}
+
+
+class Canvas:
+    def __init__(self, width, height, background=(255, 255, 255)):
+        self.width, self.height = width, height
+        self.pixels = bytearray(bytes(background) * (width * height))
+
+    def _blend(self, x, y, rgb, alpha):
+        if 0 <= x < self.width and 0 <= y < self.height and alpha > 0:
+            i = 3 * (y * self.width + x)
+            for k in range(3):
+                self.pixels[i + k] = round(self.pixels[i + k] * (1 - alpha) + rgb[k] * alpha)
+
+    def line(self, x0, y0, x1, y1, width, rgb):
+        half = width / 2
+        dx, dy = x1 - x0, y1 - y0
+        length2 = dx * dx + dy * dy
+        for y in range(int(min(y0, y1) - half - 1), int(max(y0, y1) + half + 2)):
+            for x in range(int(min(x0, x1) - half - 1), int(max(x0, x1) + half + 2)):
+                px, py = x + 0.5, y + 0.5
+                t = max(0.0, min(1.0, ((px - x0) * dx + (py - y0) * dy) / length2))
+                d = math.hypot(px - (x0 + t * dx), py - (y0 + t * dy))
+                self._blend(x, y, rgb, max(0.0, min(1.0, half + 0.5 - d)))
+
+    def disc(self, cx, cy, r, rgb):
+        for y in range(int(cy - r - 1), int(cy + r + 2)):
+            for x in range(int(cx - r - 1), int(cx + r + 2)):
+                d = math.hypot(x + 0.5 - cx, y + 0.5 - cy)
+                self._blend(x, y, rgb, max(0.0, min(1.0, r + 0.5 - d)))
+
+    def glyph(self, ch, cx, cy, scale, rgb):
+        rows = _GLYPHS[ch]
+        left, top = round(cx - 2.5 * scale), round(cy - 3.5 * scale)
+        for j, row in enumerate(rows):
+            for i, bit in enumerate(row):
+                if bit == "1":
+                    for y in range(top + j * scale, top + (j + 1) * scale):
+                        for x in range(left + i * scale, left + (i + 1) * scale):
+                            self._blend(x, y, rgb, 1.0)
+
+    def png(self, text=()):
+        """PNG bytes (8-bit RGB, filter 0 on every row); text: (keyword, value) tEXt chunks."""
+        def chunk(tag, data):
+            return (struct.pack(">I", len(data)) + tag + data
+                    + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF))
+
+        stride = 3 * self.width
+        raw = b"".join(b"\x00" + self.pixels[y * stride:(y + 1) * stride] for y in range(self.height))
+        out = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height,
+                                                                   8, 2, 0, 0, 0))
+        for key, value in text:
+            out += chunk(b"tEXt", key.encode("latin-1") + b"\0" + value.encode("latin-1"))
+        return out + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+
+
+def build_structure_png():
+    """A skeletal formula: fluorophenyl ring, carbonyl, piperazine ring, N-methyl."""
+    c = Canvas(400, 300)
+    ink, frame = (35, 35, 35), (170, 170, 170)
+    colours = {"N": (30, 70, 200), "O": (200, 30, 30), "F": (20, 140, 60)}
+    for x0, y0, x1, y1 in ((4, 4, 396, 4), (396, 4, 396, 296), (396, 296, 4, 296), (4, 296, 4, 4)):
+        c.line(x0, y0, x1, y1, 1.0, frame)
+
+    def ring(cx, cy, r):
+        return [(cx + r * math.cos(math.radians(60 * k)), cy + r * math.sin(math.radians(60 * k)))
+                for k in range(6)]
+
+    bond, y_mid = 42.0, 160.0
+    phenyl = ring(105.0, y_mid, bond)  # vertex 0 points right, vertex 3 left
+    carbonyl = (phenyl[0][0] + bond * math.cos(math.radians(-30)), y_mid - bond / 2)
+    amide_n = (carbonyl[0] + bond * math.cos(math.radians(30)), y_mid)
+    piperazine = ring(amide_n[0] + bond, y_mid, bond)  # vertex 3 is amide_n
+    methyl = (piperazine[0][0] + bond * math.cos(math.radians(-30)), y_mid - bond / 2)
+    oxygen = (carbonyl[0], carbonyl[1] - bond)
+    fluorine = (phenyl[3][0] - bond * math.cos(math.radians(-30)), y_mid - bond / 2)
+
+    def draw(a, b, width=2.6):
+        c.line(a[0], a[1], b[0], b[1], width, ink)
+
+    for points in (phenyl, piperazine):
+        for k in range(6):
+            draw(points[k], points[(k + 1) % 6])
+    # Alternate inner bonds mark the aromatic ring, drawn short of the corners.
+    for k in (0, 2, 4):
+        (ax, ay), (bx, by) = phenyl[k], phenyl[(k + 1) % 6]
+        inner = [(105.0 + 0.78 * (px - 105.0), y_mid + 0.78 * (py - y_mid)) for px, py in ((ax, ay), (bx, by))]
+        (ix, iy), (jx, jy) = inner
+        draw((ix + 0.15 * (jx - ix), iy + 0.15 * (jy - iy)), (jx - 0.15 * (jx - ix), jy - 0.15 * (jy - iy)))
+    draw(phenyl[0], carbonyl)
+    draw(carbonyl, amide_n)
+    draw((carbonyl[0] - 3.5, carbonyl[1]), (oxygen[0] - 3.5, oxygen[1]))
+    draw((carbonyl[0] + 3.5, carbonyl[1]), (oxygen[0] + 3.5, oxygen[1]))
+    draw(piperazine[0], methyl)
+    draw(phenyl[3], fluorine)
+    for atom, (x, y) in (("N", piperazine[3]), ("N", piperazine[0]), ("O", oxygen), ("F", fluorine)):
+        c.disc(x, y, 11, (255, 255, 255))
+        c.glyph(atom, x, y, 2, colours[atom])
+    return c.png([("Title", "Structure of quelarstat"), ("Comment", DEMO_NOTE)])
 
 
 # --------------------------------------------------------------------------
@@ -645,13 +896,27 @@ def build_eu(app, dtd_dir):
                            "2.7.4 Summary of Clinical Safety", pages=2),
                     op="replace", modified=index_ref("0000", "eu-0000-scs"))])]),
         ),
-        eu_m5(E("m5-3-5-2-study-reports-of-uncontrolled-clinical-studies", children=[s.leaf(
-            "eu-0003-zv305-body", "ZV-305 clinical study report",
-            EU_M5 + "/5352-stud-rep-uncontr/zv-305/zv-305-report-body.pdf",
-            PdfDoc("Study ZV-305 - clinical study report",
-                   "5.3.5.2 Study Reports of Uncontrolled Clinical Studies",
-                   ["An open-label, 104-week extension study of quelarstat in adults with plaque "
-                    "psoriasis who completed study ZV-301."], pages=2))])),
+        eu_m3(eu_ds(E("m3-2-s-1-general-information", children=[
+            E("m3-2-s-1-2-structure", children=[s.leaf(
+                "eu-0003-s12-figure", "Structure of quelarstat (figure)",
+                EU_DS + "/32s1-gen-info/structure.png", data=build_structure_png(),
+                app_version=None)])]))),
+        eu_m5(E("m5-3-5-1-study-reports-of-controlled-clinical-studies-pertinent-to-the-claimed-indication",
+                children=[E("node-extension", children=[
+                    # Same title as the 0000 node extension, so the dataset shows next to the report.
+                    E("title", text="Study ZV-301"),
+                    s.leaf("eu-0003-zv301-sdtm-dm", "ZV-301 SDTM demographics (DM) dataset",
+                           "m5/datasets/zv-301/tabulations/sdtm/dm.xpt",
+                           data=build_xpt("DM", "Demographics", ZV301_DM_COLUMNS, ZV301_DM_ROWS,
+                                          s.date), app_version=None),
+                ])]),
+              E("m5-3-5-2-study-reports-of-uncontrolled-clinical-studies", children=[s.leaf(
+                  "eu-0003-zv305-body", "ZV-305 clinical study report",
+                  EU_M5 + "/5352-stud-rep-uncontr/zv-305/zv-305-report-body.pdf",
+                  PdfDoc("Study ZV-305 - clinical study report",
+                         "5.3.5.2 Study Reports of Uncontrolled Clinical Studies",
+                         ["An open-label, 104-week extension study of quelarstat in adults with "
+                          "plaque psoriasis who completed study ZV-301."], pages=2))])),
     ])
 
 
