@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the tree icon set (16x16 SVG, indices fixed by the tree image list) and its Qt resource file."""
+"""Writes the tree icon set (16x16 SVG, indices fixed by the tree image list), the command icons of menus
+and toolbars, and their Qt resource file."""
 import os
 import sys
 
@@ -138,16 +139,59 @@ ICONS = {
 }
 
 
+def tree_rows(sign):
+    """A small outline (three rows on a stem) with a plus or minus badge."""
+    body = ('<path d="M3 2.5v9M3 5h3M3 8.5h3M3 11.5h3" fill="none" stroke="#5f6b7a" stroke-width="0.9"/>'
+            '<rect x="6.5" y="3.8" width="5" height="2.4" rx="0.5" fill="#f4c152" stroke="#b7862a" stroke-width="0.6"/>'
+            '<rect x="6.5" y="7.3" width="5" height="2.4" rx="0.5" fill="#f4c152" stroke="#b7862a" stroke-width="0.6"/>'
+            '<rect x="6.5" y="10.3" width="5" height="2.4" rx="0.5" fill="#f4c152" stroke="#b7862a" stroke-width="0.6"/>'
+            '<circle cx="12.4" cy="12.4" r="3.2" fill="#1f6fd1" stroke="#fff" stroke-width="0.7"/>')
+    body += '<path d="M10.8 12.4h3.2" stroke="#fff" stroke-width="1.2" stroke-linecap="round"/>'
+    if sign == "+":
+        body += '<path d="M12.4 10.8v3.2" stroke="#fff" stroke-width="1.2" stroke-linecap="round"/>'
+    return svg(body)
+
+
+def stack(front):
+    """Sheets behind each other: the cumulative view shows every version, the current view one."""
+    back = ('<rect x="5" y="1.5" width="9" height="10" rx="1" fill="#e3e8ef" stroke="#5f6b7a" stroke-width="0.8"/>'
+            '<rect x="3.5" y="3" width="9" height="10" rx="1" fill="#eef3f8" stroke="#5f6b7a" stroke-width="0.8"/>')
+    return svg((back if front == "all" else "") +
+               '<rect x="2" y="4.5" width="9" height="10" rx="1" fill="#ffffff" stroke="#2b6cb0" stroke-width="0.9"/>'
+               '<path d="M4 7.5h5M4 9.5h5M4 11.5h3.5" stroke="#2b6cb0" stroke-width="0.9"/>')
+
+
+COMMANDS = {
+    "expand-all": tree_rows("+"),
+    "collapse-all": tree_rows("-"),
+    "properties": svg('<rect x="2" y="1.5" width="12" height="13" rx="1.2" fill="#ffffff" stroke="#5f6b7a" '
+                      'stroke-width="0.9"/><path d="M4.5 5h7M4.5 8h7M4.5 11h4.5" stroke="#1f8a4c" stroke-width="1"/>'),
+    "view-cumulative": stack("all"),
+    "view-current": stack("one"),
+    "pane-close": svg('<path d="M4.5 4.5l7 7M11.5 4.5l-7 7" stroke="#46505c" stroke-width="1.5" '
+                      'stroke-linecap="round"/>'),
+    "pane-restore": svg('<path d="M4 4l4 4-4 4M8.5 4l4 4-4 4" fill="none" stroke="#46505c" stroke-width="1.5" '
+                        'stroke-linecap="round" stroke-linejoin="round"/>'),
+}
+
+
 def main():
     tree = os.path.join(OUT, "tree")
     os.makedirs(tree, exist_ok=True)
     for index, content in sorted(ICONS.items()):
         with open(os.path.join(tree, f"{index}.svg"), "w", encoding="utf-8") as f:
             f.write(content)
+    cmd = os.path.join(OUT, "cmd")
+    os.makedirs(cmd, exist_ok=True)
+    for name, content in sorted(COMMANDS.items()):
+        with open(os.path.join(cmd, f"{name}.svg"), "w", encoding="utf-8") as f:
+            f.write(content)
     with open(os.path.join(OUT, "icons.qrc"), "w", encoding="utf-8") as f:
         f.write('<!DOCTYPE RCC><RCC version="1.0">\n<qresource prefix="/icons">\n')
         for index in sorted(ICONS):
             f.write(f'  <file>tree/{index}.svg</file>\n')
+        for name in sorted(COMMANDS):
+            f.write(f'  <file>cmd/{name}.svg</file>\n')
         f.write('</qresource>\n</RCC>\n')
     return 0
 

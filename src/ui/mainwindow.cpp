@@ -9,29 +9,35 @@
 #include "ui/app/aboutbox.h"
 #include "ui/app/formstrings.h"
 #include "ui/app/messages.h"
+#include "ui/app/windowlayout.h"
+#include "ui/nav/menuicons.h"
+#include "ui/nav/thinbar.h"
+#include "ui/nav/treepopup.h"
 #include "ui/navtree.h"
 #include "ui/open/openwarningsdialog.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 
 #include "app/inifile.h"
@@ -41,6 +47,8 @@ TFrmMain::TFrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
     buildLayout();
     buildMenus();
     FormCreate();
+    buildTreePopup();
+    connect(m_leftPages, &QTabWidget::currentChanged, this, &TFrmMain::leftPageChanged);
 }
 
 TFrmMain::~TFrmMain() {
@@ -55,10 +63,36 @@ TFrmMain::~TFrmMain() {
 }
 
 void TFrmMain::buildLayout() {
-    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    // The navigation pane (tabs with a close button) and the bar that replaces it while hidden.
+    auto* central = new QWidget(this);
+    auto* row = new QHBoxLayout(central);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_thinLeft = new TThinBar(QStringLiteral("Navigation Pane"), central);
+    m_thinLeft->setObjectName(QStringLiteral("pnlThinLeft"));
+    m_thinLeft->hide();
+    connect(m_thinLeft, &TThinBar::Clicked, this, [this] { RestoreNavigationPane(true); });
+    connect(m_thinLeft, &TThinBar::RestoreClicked, this, [this] { RestoreNavigationPane(false); });
+    row->addWidget(m_thinLeft);
+    auto* splitter = new QSplitter(Qt::Horizontal, central);
     splitter->setObjectName(QStringLiteral("splMain"));
-    m_leftPages = new QTabWidget(splitter);
+    splitter->setChildrenCollapsible(false);
+    m_splitter = splitter;
+    row->addWidget(splitter, 1);
+    m_leftPane = new QWidget(splitter);
+    m_leftPane->setObjectName(QStringLiteral("pnlAllLeft"));
+    auto* paneLayout = new QVBoxLayout(m_leftPane);
+    paneLayout->setContentsMargins(0, 0, 0, 0);
+    m_leftPages = new QTabWidget(m_leftPane);
     m_leftPages->setObjectName(QStringLiteral("pcLeft"));
+    paneLayout->addWidget(m_leftPages);
+    auto* close = new QToolButton(m_leftPages);
+    close->setObjectName(QStringLiteral("btnCloseNavigationPane"));
+    close->setAutoRaise(true);
+    close->setIcon(MenuIcons::Command(QStringLiteral("pane-close")));
+    close->setToolTip(QStringLiteral("Navigation Pane"));
+    connect(close, &QToolButton::clicked, this, &TFrmMain::HideNavigationPane);
+    m_leftPages->setCornerWidget(close, Qt::TopRightCorner);
     auto* tocPage = new QWidget();
     tocPage->setObjectName(QStringLiteral("tsTOC"));
     auto* tocLayout = new QVBoxLayout(tocPage);
@@ -90,14 +124,13 @@ void TFrmMain::buildLayout() {
     m_startPage->setObjectName(QStringLiteral("wbStartPage"));
     m_startPage->setOpenExternalLinks(true);
     m_documents->addTab(m_startPage, QStringLiteral("Start Page"));
-    splitter->addWidget(m_leftPages);
+    splitter->addWidget(m_leftPane);
     splitter->addWidget(m_documents);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
-    // The navigation pane is never narrower than 386 pixels.
-    m_leftPages->setMinimumWidth(386);
-    splitter->setSizes({386, 814});
-    setCentralWidget(splitter);
+    m_leftPane->setMinimumWidth(kNavigationPaneWidth);
+    splitter->setSizes({kNavigationPaneWidth, 1200 - kNavigationPaneWidth});
+    setCentralWidget(central);
 
     m_statusText = new QLabel(this);
     m_statusText->setObjectName(QStringLiteral("lblStatusText"));
@@ -109,65 +142,34 @@ void TFrmMain::buildLayout() {
 }
 
 void TFrmMain::buildMenus() {
-    auto makeAction = [this](QMenu* menu, const char* name, const QString& text) {
-        auto* a = new QAction(text, this);
-        a->setObjectName(QLatin1String(name));
-        menu->addAction(a);
-        return a;
-    };
-
-    m_fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
-    m_fileMenu->setObjectName(QStringLiteral("miFile"));
-    QAction* open = makeAction(m_fileMenu, "miOpen", QStringLiteral("&Open Application/Sequence..."));
-    open->setShortcut(QKeySequence::Open);
-    connect(open, &QAction::triggered, this, [this] { OpenApplication(QString(), false); });
-    m_addSequence = makeAction(m_fileMenu, "miAddSequence", QStringLiteral("&Add Sequence..."));
-    m_addSequence->setEnabled(false);
-    connect(m_addSequence, &QAction::triggered, this, &TFrmMain::AddInprogressSequence);
-    makeAction(m_fileMenu, "miPrintSetup", QStringLiteral("Print Set&up..."))->setEnabled(false);
-    m_fileMenu->addSeparator()->setObjectName(QStringLiteral("miSepReopenTop"));
-    m_fileMenu->addSeparator()->setObjectName(QStringLiteral("miSepReopenBottom"));
-    QAction* exitAction = makeAction(m_fileMenu, "miExit", QStringLiteral("E&xit"));
-    exitAction->setShortcut(QKeySequence::Quit);
-    connect(exitAction, &QAction::triggered, this, &QWidget::close);
-
-    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
-    view->setObjectName(QStringLiteral("miView"));
-    auto* viewGroup = new QActionGroup(this);
-    m_currentView = makeAction(view, "miCurrentView", QStringLiteral("Current &View"));
-    m_cumulativeView = makeAction(view, "miCumulativeView", QStringLiteral("Cu&mulative View"));
-    for (QAction* a : {m_currentView, m_cumulativeView}) {
-        a->setCheckable(true);
-        a->setEnabled(false);
-        viewGroup->addAction(a);
-    }
-    m_currentView->setChecked(true);
-    connect(m_currentView, &QAction::triggered, this, [this] { SetTOCViewType(vtCurrentView); });
-    connect(m_cumulativeView, &QAction::triggered, this, [this] { SetTOCViewType(vtCumulativeView); });
-
-    QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
-    tools->setObjectName(QStringLiteral("miTools"));
-    makeAction(tools, "miVerifyChecksums", QStringLiteral("&Verify Checksums..."))->setEnabled(false);
-    makeAction(tools, "miSearch", QStringLiteral("&Search..."))->setEnabled(false);
-    makeAction(tools, "miOptions", QStringLiteral("&Options..."))->setEnabled(false);
-
-    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-    help->setObjectName(QStringLiteral("miHelp"));
-    QAction* contents = makeAction(help, "miHelpContents", QStringLiteral("&Help Contents"));
-    contents->setShortcut(QKeySequence::HelpContents);
-    connect(contents, &QAction::triggered, this, &TFrmMain::openHelp);
-    connect(makeAction(help, "miOnlineHelp", QStringLiteral("&Online Help")), &QAction::triggered, this, [this] {
-        QDesktopServices::openUrl(QUrl(DmParse->UserSettings.OnlineHelpURL));
+    m_menus.Build(this);
+    const TMainMenus& m = m_menus;
+    for (QAction* open : {m.Open, m.TbOpen})
+        connect(open, &QAction::triggered, this, [this] { OpenApplication(QString(), false); });
+    connect(m.AddSequence, &QAction::triggered, this, &TFrmMain::AddInprogressSequence);
+    connect(m.Exit, &QAction::triggered, this, &QWidget::close);
+    connect(m.ViewTOC, &QAction::triggered, this, [this] { m_leftPages->setCurrentWidget(page("tsTOC")); });
+    connect(m.ViewFolder, &QAction::triggered, this, [this] { m_leftPages->setCurrentWidget(page("tsFolderView")); });
+    connect(m.CurrentView, &QAction::triggered, this, [this] { SetTOCViewType(vtCurrentView); });
+    connect(m.CumulativeView, &QAction::triggered, this, [this] { SetTOCViewType(vtCumulativeView); });
+    connect(m.TbExpandAll, &QAction::triggered, this, [this] {
+        if (TNavTree* tree = ActiveTree())
+            tree->ExpandAll();
     });
-    connect(makeAction(help, "miCheckUpdates", QStringLiteral("Check for &Updates")), &QAction::triggered, this,
-            [this] {
-                QUrl base(DmParse->UserSettings.CompanyWebsite);
-                base.setPath(QStringLiteral("/updates/"));
-                base.setQuery(QStringLiteral("ver=") + GetVersionString());
-                QDesktopServices::openUrl(base);
-            });
-    help->addSeparator();
-    connect(makeAction(help, "miAbout", QStringLiteral("&About...")), &QAction::triggered, this, &TFrmMain::showAbout);
+    connect(m.TbCollapseAll, &QAction::triggered, this, [this] {
+        if (TNavTree* tree = ActiveTree())
+            tree->CollapseAll();
+    });
+    connect(m.HelpContents, &QAction::triggered, this, &TFrmMain::openHelp);
+    connect(m.OnlineHelp, &QAction::triggered, this,
+            [this] { QDesktopServices::openUrl(QUrl(DmParse->UserSettings.OnlineHelpURL)); });
+    connect(m.CheckUpdates, &QAction::triggered, this, [this] {
+        QUrl base(DmParse->UserSettings.CompanyWebsite);
+        base.setPath(QStringLiteral("/updates/"));
+        base.setQuery(QStringLiteral("ver=") + GetVersionString());
+        QDesktopServices::openUrl(base);
+    });
+    connect(m.About, &QAction::triggered, this, &TFrmMain::showAbout);
 }
 
 void TFrmMain::FormCreate() {
@@ -184,6 +186,16 @@ void TFrmMain::FormCreate() {
     m_seq = new TNavTree(*DmParse, TPopulatedTree::Sequences, m_displayState, &ConfigItem,
                          QStringLiteral("VSTeCTDSV"), page("tsSequences"));
     page("tsSequences")->layout()->addWidget(m_seq->View());
+    for (TNavTree* tree : {m_toc, m_seq}) {
+        connect(tree, &TNavTree::PopupRequested, this,
+                [this, tree](TVirtualNode*, const QPoint& pos) { showTreePopup(tree, pos); });
+        connect(tree, &TNavTree::NodeActivated, this,
+                [this](TVirtualNode* node) { Q_EMIT OpenNodeRequested(&node->Data(), true); });
+        connect(tree, &TNavTree::FocusChanged, this, [this, tree] {
+            if (tree == ActiveTree())
+                leftPageChanged();
+        });
+    }
     DmLang().SetTitleHandler([this](const QString& title) {
         QGuiApplication::setApplicationDisplayName(title);
         setWindowTitle(title);
@@ -287,23 +299,26 @@ void TFrmMain::FormShow() {
     ChangeFormDisplayStrings(this, DmLang());
     setWindowTitle(DmLang().ApplicationTitle);
     m_viewType->setText(LangStrOr(QStringLiteral("ectd.current.view"), QStringLiteral("Current View")));
+    setNavigationPaneWidth(NavigationPaneWidthForLanguage(DmLang().ApplicationLanguage, kNavigationPaneWidth));
+    applyMenuStateAfterOpen();
+    leftPageChanged();
     m_timer2->start();
 }
 
 void TFrmMain::RebuildReopenMenu() {
     for (QAction* a : m_reopenActions) {
-        m_fileMenu->removeAction(a);
+        m_menus.File->removeAction(a);
         a->deleteLater();
     }
     m_reopenActions.clear();
-    const QList<QAction*> actions = m_fileMenu->actions();
+    const QList<QAction*> actions = m_menus.File->actions();
     QAction* before = actions.at(actions.size() - 2); // keep the separator and Exit last
     int n = 0;
     for (const QString& path : ConfigItem.ReopenList) {
         ++n;
         auto* a = new QAction(QStringLiteral("&%1. %2").arg(n).arg(path), this);
         connect(a, &QAction::triggered, this, [this, path] { OpenApplication(path, true); });
-        m_fileMenu->insertAction(before, a);
+        m_menus.File->insertAction(before, a);
         m_reopenActions.append(a);
     }
 }
@@ -395,7 +410,8 @@ void TFrmMain::OpenFolder(const QString& folder) {
         setPageVisible("tsRegActivity", false);
         setPageVisible("tsStudyView", false);
         m_leftPages->setCurrentWidget(page("tsNeeS"));
-        m_addSequence->setEnabled(false);
+        m_menus.AddSequence->setEnabled(false);
+        applyMenuStateAfterOpen();
         setStatusText(QString(), QString());
         QApplication::restoreOverrideCursor();
         return;
@@ -406,10 +422,12 @@ void TFrmMain::OpenFolder(const QString& folder) {
     WriteConfigItemToXml();
     populateTrees(type);
     applyRegionVisibility();
+    m_menus.CurrentView->setEnabled(type == btApplication);
+    m_menus.CumulativeView->setEnabled(type == btApplication);
+    m_menus.AddSequence->setEnabled(type == btApplication);
+    applyMenuStateAfterOpen();
     m_leftPages->setCurrentWidget(page("tsTOC"));
-    m_currentView->setEnabled(type == btApplication);
-    m_cumulativeView->setEnabled(type == btApplication);
-    m_addSequence->setEnabled(type == btApplication);
+    leftPageChanged();
     setStatusText(QString(), QString());
     QApplication::restoreOverrideCursor();
     ShowOpenWarnings(false);
@@ -431,7 +449,7 @@ void TFrmMain::populateTrees(TBackboneType type) {
 
 void TFrmMain::SetTOCViewType(TTOCViewType type) {
     m_displayState.TOCViewType = type;
-    (type == vtCumulativeView ? m_cumulativeView : m_currentView)->setChecked(true);
+    (type == vtCumulativeView ? m_menus.CumulativeView : m_menus.CurrentView)->setChecked(true);
     const bool cumulative = type == vtCumulativeView;
     m_viewType->setText(LangStrOr(cumulative ? QStringLiteral("ectd.cumulative.view") : QStringLiteral("ectd.current.view"),
                                   cumulative ? QStringLiteral("Cumulative View") : QStringLiteral("Current View")));
@@ -442,6 +460,7 @@ void TFrmMain::SetTOCViewType(TTOCViewType type) {
     if (cumulative)
         m_toc->RebuildViewRoot();
     m_toc->Repaint();
+    leftPageChanged();
 }
 
 void TFrmMain::applyRegionVisibility() {
@@ -533,4 +552,131 @@ void TFrmMain::openHelp() {
 void TFrmMain::showAbout() {
     TAboutBox box(DmParse->UserSettings.CompanyWebsite, this);
     box.exec();
+}
+
+// ---- navigation pane: popup, tab change, menus after opening, hiding, width ----
+
+TNavTree* TFrmMain::ActiveTree() const {
+    QWidget* current = m_leftPages->currentWidget();
+    if (current && current == page("tsTOC"))
+        return m_toc;
+    if (current && current == page("tsSequences"))
+        return m_seq;
+    return nullptr;
+}
+
+void TFrmMain::buildTreePopup() {
+    m_treePopup = new TTreePopup(this);
+    using P = TTreePopupItem;
+    auto focused = [this]() -> TItemNodeInfo* {
+        TVirtualNode* node = m_popupTree ? m_popupTree->FocusedNode() : nullptr;
+        return node ? &node->Data() : nullptr;
+    };
+    connect(m_treePopup->Action(P::Open), &QAction::triggered, this, [this, focused] {
+        if (TItemNodeInfo* node = focused())
+            Q_EMIT OpenNodeRequested(node, true);
+    });
+    connect(m_treePopup->Action(P::OpenInNewWindow), &QAction::triggered, this, [this, focused] {
+        if (TItemNodeInfo* node = focused())
+            Q_EMIT OpenNodeExternallyRequested(node);
+    });
+    connect(m_treePopup->Action(P::CopyLink), &QAction::triggered, this, [focused] {
+        if (TItemNodeInfo* node = focused()) {
+            const QString link = NodeLinkText(*node);
+            if (!link.isEmpty())
+                QGuiApplication::clipboard()->setText(link);
+        }
+    });
+    connect(m_treePopup->Action(P::ExpandAll), &QAction::triggered, this, [this] {
+        if (m_popupTree)
+            m_popupTree->ExpandAll();
+    });
+    connect(m_treePopup->Action(P::CollapseAll), &QAction::triggered, this, [this] {
+        if (m_popupTree)
+            m_popupTree->CollapseAll();
+    });
+    connect(m_treePopup->Action(P::SwitchViewType), &QAction::triggered, this, [this] {
+        SetTOCViewType(TOCViewType() == vtCumulativeView ? vtCurrentView : vtCumulativeView);
+    });
+}
+
+bool TFrmMain::PrepareTreePopup(TNavTree* tree) {
+    m_popupTree = tree;
+    TTreePopupContext context;
+    context.Tab = tree == m_seq ? TNavTab::Sequences : TNavTab::TableOfContents;
+    context.Backbone = DmParse->BackboneInfoManager.BackboneType;
+    context.Region = DmParse->ApplicationInfo->Region;
+    context.ViewType = TOCViewType();
+    context.IsVerifying = isVerifing;
+    TVirtualNode* node = tree ? tree->FocusedNode() : nullptr;
+    m_treePopup->Apply(ComputeTreePopup(node, context));
+    return node != nullptr;
+}
+
+void TFrmMain::showTreePopup(TNavTree* tree, const QPoint& globalPos) {
+    if (PrepareTreePopup(tree))
+        m_treePopup->popup(globalPos);
+}
+
+void TFrmMain::leftPageChanged() {
+    const TBackboneType type = DmParse->BackboneInfoManager.BackboneType;
+    TTabChangeState state;
+    if (TNavTree* tree = ActiveTree()) {
+        state = ComputeTabChange(tree == m_seq ? TNavTab::Sequences : TNavTab::TableOfContents, type,
+                                 DmParse->ApplicationInfo->Region, tree->FocusedNode());
+        tree->ScrollToFocused();
+    } else {
+        state.ViewItemsVisible = m_leftPages->currentWidget() == page("tsStudyView") && type == btApplication;
+    }
+    m_menus.ApplyTabChange(state);
+}
+
+void TFrmMain::applyMenuStateAfterOpen() {
+    // The NeeS table-of-contents files are found by the folder view, which does not exist yet: none
+    // is reported, so the NeeS menu stays disabled.
+    const std::array<bool, size_t(TNeeSToc::Count)> neesFound{};
+    const TMainMenuState state = ComputeMenuStateAfterOpen(DmParse->BackboneInfoManager.BackboneType,
+                                                           DmParse->ApplicationInfo->Region, neesFound);
+    m_menus.ApplyAfterOpen(state);
+    if (state.NeeSOpenFirst >= 0)
+        m_menus.NeeSItems[size_t(state.NeeSOpenFirst)]->trigger();
+}
+
+void TFrmMain::HideNavigationPane() {
+    m_leftPane->hide();
+    m_thinLeft->show();
+}
+
+void TFrmMain::RestoreNavigationPane(bool activateContents) {
+    m_thinLeft->hide();
+    m_leftPane->show();
+    setNavigationPaneWidth(kNavigationPaneWidth);
+    if (activateContents) {
+        const char* contents = m_leftPages->isTabVisible(m_leftPages->indexOf(page("tsTOC"))) ? "tsTOC" : "tsNeeS";
+        m_leftPages->setCurrentWidget(page(contents));
+    }
+}
+
+void TFrmMain::setNavigationPaneWidth(int width) {
+    // The pane keeps its least width unless a language asks for a narrower one.
+    m_leftPane->setMinimumWidth(std::min(width, kNavigationPaneWidth));
+    const QList<int> sizes = m_splitter->sizes();
+    int total = 0;
+    for (int size : sizes)
+        total += size;
+    total = std::max({total, m_splitter->width(), width + 200});
+    // The document area takes whatever the pane does not.
+    m_splitter->setSizes({width, total - width});
+}
+
+void TFrmMain::ChangeLanguage(const QString& lang) {
+    DmLang().ChangeApplicationLanguage(lang);
+    ChangeFormDisplayStrings(this, DmLang());
+    ConfigItem.ApplicationLang = DmLang().ApplicationLanguage;
+    ConfigItem.Homepage = GetHelpFolder(ConfigItem.ApplicationLang) + QStringLiteral("index.html");
+    if (QFile::exists(ConfigItem.Homepage))
+        m_startPage->setSource(QUrl::fromLocalFile(ConfigItem.Homepage));
+    ApplyWindowLayout(this, ConfigItem.ApplicationLang);
+    setNavigationPaneWidth(NavigationPaneWidthForLanguage(ConfigItem.ApplicationLang, m_leftPane->width()));
+    WriteConfigItemToXml();
 }

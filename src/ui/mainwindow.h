@@ -5,6 +5,8 @@
 #include "nav/display.h"
 #include "model/model.h"
 #include "nav/globalfilter.h"
+#include "nav/popuprules.h"
+#include "ui/nav/mainmenus.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -19,6 +21,9 @@ class QTextBrowser;
 class QTimer;
 class TDmParse;
 class TNavTree;
+class TThinBar;
+class TTreePopup;
+class TVirtualNode;
 
 class TFrmMain final : public QMainWindow {
     Q_OBJECT
@@ -56,8 +61,28 @@ public:
     void SetTOCViewType(TTOCViewType type);
     TTOCViewType TOCViewType() const { return m_displayState.TOCViewType; }
 
+    const TMainMenus& Menus() const { return m_menus; }
+    TTreePopup* TreePopup() const { return m_treePopup; }
+    // The tree of the active navigation tab, or nullptr when that tab has none.
+    TNavTree* ActiveTree() const;
+    // Fills the tree popup for the focused node of tree; false when there is nothing to offer.
+    bool PrepareTreePopup(TNavTree* tree);
+    // The navigation pane (pnlAllLeft) and the bar that replaces it while it is hidden.
+    QWidget* NavigationPane() const { return m_leftPane; }
+    TThinBar* NavigationBar() const { return m_thinLeft; }
+    void HideNavigationPane();
+    // Shows the pane again at its standard width; from the bar also activates the contents tab.
+    void RestoreNavigationPane(bool activateContents);
+    // Switches the interface language (code such as "en", "de") and lays the window out for it.
+    void ChangeLanguage(const QString& lang);
+    bool isVerifing = false; // a checksum verification runs
+
 Q_SIGNALS:
     void OpenRequested(const QString& folder, bool isReopen);
+    // Open a node's document in the program (newTab false: only the preparations, no tab).
+    void OpenNodeRequested(TItemNodeInfo* node, bool newTab);
+    // Open a node's document outside the program ("Open In New Window", or save an archive).
+    void OpenNodeExternallyRequested(TItemNodeInfo* node);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -69,6 +94,11 @@ private:
     void Timer2Timer();
     void buildMenus();
     void buildLayout();
+    void buildTreePopup();
+    void showTreePopup(TNavTree* tree, const QPoint& globalPos);
+    void leftPageChanged();
+    void applyMenuStateAfterOpen();
+    void setNavigationPaneWidth(int width);
     void writePluginExchangeFile();
     void openHelp();
     void showAbout();
@@ -83,16 +113,18 @@ private:
     QString m_lastOpenRequest;
     bool m_shownOnce = false;
     QTimer* m_timer2 = nullptr;
-    QMenu* m_fileMenu = nullptr;
+    TMainMenus m_menus;
+    TTreePopup* m_treePopup = nullptr;
+    TNavTree* m_popupTree = nullptr; // the tree the popup was opened on
+    QSplitter* m_splitter = nullptr;
+    QWidget* m_leftPane = nullptr;
+    TThinBar* m_thinLeft = nullptr;
     QTabWidget* m_leftPages = nullptr;
     QTabWidget* m_documents = nullptr;
     QTextBrowser* m_startPage = nullptr;
     QLabel* m_statusText = nullptr;
     QLabel* m_viewType = nullptr;
     QList<QAction*> m_reopenActions;
-    QAction* m_addSequence = nullptr;
-    QAction* m_currentView = nullptr;
-    QAction* m_cumulativeView = nullptr;
     TNodeDisplayState m_displayState;
     TNavTree* m_toc = nullptr;
     TNavTree* m_seq = nullptr;

@@ -1,9 +1,11 @@
 #include "ui/navtree.h"
 
 #include "model/dmparse.h"
+#include "nav/popuprules.h"
 #include "ui/app/treeicons.h"
 #include "ui/nav/treemodel.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTreeView>
@@ -85,6 +87,18 @@ TNavTree::TNavTree(TDmParse& parse, TPopulatedTree kind, TNodeDisplayState& stat
             Q_EMIT NodeActivated(node);
     };
     m_view->installEventFilter(enter);
+
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        // Nothing to act on below the last row.
+        TVirtualNode* node = m_model->NodeOf(m_view->indexAt(pos));
+        if (!node)
+            return;
+        m_view->setCurrentIndex(m_model->IndexOf(node));
+        Q_EMIT PopupRequested(node, m_view->viewport()->mapToGlobal(pos));
+    });
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { Q_EMIT FocusChanged(m_model->NodeOf(current)); });
 }
 
 TNavTree::~TNavTree() {
@@ -136,4 +150,48 @@ void TNavTree::RebuildViewRoot() {
         }
         return;
     }
+}
+
+TVirtualNode* TNavTree::FocusedNode() const { return m_model->NodeOf(m_view->currentIndex()); }
+
+void TNavTree::FocusNode(TVirtualNode* node) {
+    if (!node)
+        return;
+    for (TVirtualNode* p = node->Parent(); p && p != m_tree.RootNode(); p = p->Parent())
+        m_tree.SetExpanded(p, true);
+    const QModelIndex index = m_model->IndexOf(node);
+    if (!index.isValid())
+        return;
+    m_view->setCurrentIndex(index);
+    m_view->scrollTo(index);
+}
+
+void TNavTree::ScrollToFocused() {
+    const QModelIndex index = m_view->currentIndex();
+    if (index.isValid())
+        m_view->scrollTo(index);
+}
+
+void TNavTree::ExpandAll() {
+    TVirtualNode* node = FocusedNode();
+    const TExpandAllMode mode =
+        ExpandAllMode(isToc() ? TNavTab::TableOfContents : TNavTab::Sequences, node);
+    if (mode == TExpandAllMode::Nothing)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (mode == TExpandAllMode::Everything)
+        m_tree.FullExpand(node);
+    else
+        m_tree.FullExpand(node, [node](const TVirtualNode* n) {
+            return n == node || n->Data().NodeType != ntSTFCompositeSection;
+        });
+    // Newly shown rows may be ones the current view hides.
+    Refresh();
+    ScrollToFocused();
+    QApplication::restoreOverrideCursor();
+}
+
+void TNavTree::CollapseAll() {
+    if (TVirtualNode* node = FocusedNode())
+        m_tree.FullCollapse(node);
 }

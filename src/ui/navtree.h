@@ -9,6 +9,8 @@
 #include <QObject>
 #include <memory>
 
+class QPoint;
+
 class QTreeView;
 class TTreeModel;
 class TTextRunDelegate;
@@ -37,9 +39,21 @@ public:
     // content is built anew.
     void RebuildViewRoot();
 
+    // The focused node (the view's current row), or nullptr.
+    TVirtualNode* FocusedNode() const;
+    // Makes node the current row, expanding its ancestors, and scrolls to it.
+    void FocusNode(TVirtualNode* node);
+    void ScrollToFocused();
+    // "Expand All" / "Collapse All" on the focused node, with the hourglass cursor.
+    void ExpandAll();
+    void CollapseAll();
+
 Q_SIGNALS:
     // Enter or double-click on a node.
     void NodeActivated(TVirtualNode* node);
+    // Right-click on node, which is focused first; globalPos is where the popup goes.
+    void PopupRequested(TVirtualNode* node, const QPoint& globalPos);
+    void FocusChanged(TVirtualNode* node);
 
 private:
     bool isToc() const { return m_kind == TPopulatedTree::TableOfContents; }
