@@ -1,0 +1,623 @@
+#include "ui/docs/documentarea.h"
+
+#include "app/config.h"
+#include "app/folders.h"
+#include "app/langmodule.h"
+#include "app/log.h"
+#include "docs/doclinks.h"
+#include "docs/docopen.h"
+#include "docs/infobar.h"
+#include "model/dmparse.h"
+#include "stf/stftypes.h"
+#include "ui/app/messages.h"
+#include "ui/app/treeicons.h"
+#include "ui/docs/docviewer.h"
+#include "ui/docs/htmlviewer.h"
+#include "ui/docs/imageviewer.h"
+#include "ui/docs/officeviewer.h"
+#include "ui/docs/pagecontrol.h"
+#include "ui/docs/pdfviewer.h"
+#include "ui/docs/sasviewer.h"
+#include "ui/docs/textviewer.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+// Restores the cursor on every way out of an open.
+struct TBusyCursor {
+    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+QString lang(const char* key, const char* fallback) {
+    return LangStrOr(QLatin1String(key), QLatin1String(fallback));
+}
+
+void warn(QWidget* parent, const QString& titleKey, const QString& messageKey, const QString& argument) {
+    const QString title = LangStrOr(titleKey, QStringLiteral("Warning"));
+    const QString pattern = LangStrOr(messageKey, QStringLiteral("Cannot open %s"));
+    ShowMessageBox(parent, QMessageBox::Warning, FormatMessage(pattern, {argument}), title);
+}
+
+bool isWebAddress(const QString& target) {
+    const QUrl url(target);
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto") ||
+           scheme == QLatin1String("ftp");
+}
+
+// A study opens a plain tab describing the study and listing its documents.
+QString studyHtml(const TSTFLeafInfo& study) {
+    QString html = QStringLiteral("<h2>&lt;%1&gt; %2</h2>")
+                       .arg(study.STFStudyID.toHtmlEscaped(), study.STFTitle.toHtmlEscaped());
+    if (!study.STFCategoryList.empty()) {
+        html += QStringLiteral("<table cellpadding=3>");
+        for (const TSTFCategory& c : study.STFCategoryList)
+            html += QStringLiteral("<tr><td><b>%1</b></td><td>%2</td></tr>")
+                        .arg(c.Name.toHtmlEscaped(), c.Value.toHtmlEscaped());
+        html += QStringLiteral("</table>");
+    }
+    if (!study.STFDocContentList.empty()) {
+        html += QStringLiteral("<h3>Study documents</h3><ol>");
+        for (const auto& doc : study.STFDocContentList)
+            html += QStringLiteral("<li>%1</li>").arg(StudyDocumentTitleWithProperty(*doc).toHtmlEscaped());
+        html += QStringLiteral("</ol>");
+    }
+    return html;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+TDocInfoBar::TDocInfoBar(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("pnlDocInfo"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0xf4, 0xf6, 0xf9));
+    setPalette(pal);
+    auto* grid = new QVBoxLayout(this);
+    grid->setContentsMargins(8, 4, 8, 4);
+    grid->setSpacing(2);
+    auto* line1 = new QHBoxLayout();
+    m_line1Left = new QLabel(this);
+    m_line1Left->setObjectName(QStringLiteral("lblInfo1Left"));
+    QFont bold = m_line1Left->font();
+    bold.setBold(true);
+    m_line1Left->setFont(bold);
+    m_line1Right = new QLabel(this);
+    m_line1Right->setObjectName(QStringLiteral("lblInfo1Right"));
+    m_country = new QComboBox(this);
+    m_country->setObjectName(QStringLiteral("cbCountry"));
+    m_country->setVisible(false);
+    line1->addWidget(m_line1Left, 1);
+    line1->addWidget(m_country);
+    line1->addWidget(m_line1Right);
+    auto* line2 = new QHBoxLayout();
+    m_status = new QLabel(this);
+    m_status->setFixedSize(16, 16);
+    m_line2 = new QLabel(this);
+    m_line2->setObjectName(QStringLiteral("lblInfo2"));
+    m_line2->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    line2->addWidget(m_status);
+    line2->addWidget(m_line2, 1);
+    grid->addLayout(line1);
+    grid->addLayout(line2);
+    connect(m_country, &QComboBox::activated, this, [this](int i) {
+        if (i >= 0 && size_t(i) < m_envelopes.size())
+            Q_EMIT CountryChosen(m_envelopes[size_t(i)]);
+    });
+}
+
+void TDocInfoBar::Show(const TInfoBar& bar) {
+    setVisible(bar.visible);
+    m_line1Left->setText(bar.line1Left);
+    m_line1Left->setVisible(!bar.line1Left.isEmpty());
+    m_line1Right->setText(bar.line1Right);
+    m_line1Right->setVisible(bar.showLine1Right && !bar.line1Right.isEmpty());
+    m_line2->setText(bar.line2);
+    QColor color = palette().windowText().color();
+    if (bar.line2Role == TInfoLineRole::Superseded)
+        color = Qt::red;
+    else if (bar.line2Role == TInfoLineRole::CrossReferenced)
+        color = QColor(0xff, 0x00, 0xff);
+    m_line2->setStyleSheet(QStringLiteral("color: %1").arg(color.name()));
+    const QIcon icon = bar.statusIcon >= 0 ? TreeIcons::Icon(bar.statusIcon) : QIcon();
+    m_status->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(16, 16));
+    m_status->setVisible(!icon.isNull());
+    m_envelopes = bar.countryEnvelopes;
+    m_country->clear();
+    m_country->addItems(bar.countryChoices);
+    for (size_t i = 0; i < m_envelopes.size(); ++i)
+        if (m_envelopes[i] == bar.shownEnvelope)
+            m_country->setCurrentIndex(int(i));
+    m_country->setVisible(!bar.countryChoices.isEmpty());
+}
+
+QString TDocInfoBar::Line1Left() const { return m_line1Left->text(); }
+QString TDocInfoBar::Line1Right() const { return m_line1Right->isVisibleTo(this) ? m_line1Right->text() : QString(); }
+QString TDocInfoBar::Line2() const { return m_line2->text(); }
+
+// ---------------------------------------------------------------------------------------------
+struct TDocumentArea::TTab {
+    TItemNodeInfo* Record = nullptr; // the tree's record, or Owned.Node
+    TOwnedFileRecord Owned;          // records made only for this tab
+    QWidget* Page = nullptr;         // the tab's widget (a viewer, or the study frame)
+    TDocViewer* Viewer = nullptr;    // null for a study tab
+    QString Path;                    // the file shown
+};
+
+TDocumentArea::TDocumentArea(TDmParse* parse, TConfigItem* config, QWidget* parent)
+    : QWidget(parent), m_parse(parse), m_config(config) {
+    setObjectName(QStringLiteral("DocumentArea"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_infoBar = new TDocInfoBar(this);
+    m_infoBar->setVisible(false);
+    layout->addWidget(m_infoBar);
+    m_stack = new QStackedWidget(this);
+    layout->addWidget(m_stack, 1);
+    m_startPage = new QTextBrowser(m_stack);
+    m_startPage->setObjectName(QStringLiteral("wbStartPage"));
+    m_startPage->setOpenExternalLinks(true);
+    m_pages = new TKvtzPageControl(m_stack);
+    m_stack->addWidget(m_startPage);
+    m_stack->addWidget(m_pages);
+    m_pages->SetBackButtonHint(lang("str.back", "Back"));
+    m_pages->SetForwardButtonHint(lang("str.forward", "Forward"));
+
+    connect(m_pages, &QTabWidget::currentChanged, this, [this] { onTabChanged(); });
+    connect(m_pages, &TKvtzPageControl::TabImageClick, this, [this](int) { CloseActiveTab(); });
+    connect(m_pages, &TKvtzPageControl::DoubleClicked, this, [this] { CloseActiveTab(); });
+    connect(m_pages, &TKvtzPageControl::BackButtonClick, this, [this] { GoBack(); });
+    connect(m_pages, &TKvtzPageControl::ForwardButtonClick, this, [this] { GoForward(); });
+    connect(m_infoBar, &TDocInfoBar::CountryChosen, this, [this](int envelope) {
+        m_chosenEnvelope = envelope;
+        refreshInfoBar();
+    });
+    showStartPage(true);
+}
+
+TDocumentArea::~TDocumentArea() {
+    // Viewers go before the records they describe.
+    while (!m_tabs.empty())
+        removeTab(int(m_tabs.size()) - 1);
+}
+
+std::vector<const TItemNodeInfo*> TDocumentArea::openedRecords() const {
+    std::vector<const TItemNodeInfo*> records;
+    records.reserve(m_tabs.size());
+    for (const auto& t : m_tabs)
+        records.push_back(t->Record);
+    return records;
+}
+
+int TDocumentArea::GetOpenedPageIndex_2(const TItemNodeInfo& node) const {
+    return ::GetOpenedPageIndex_2(openedRecords(), node);
+}
+
+int TDocumentArea::GetOpenedPageIndex(const QString& path) const {
+    return ::GetOpenedPageIndex(openedRecords(), path);
+}
+
+int TDocumentArea::TabCount() const { return int(m_tabs.size()); }
+int TDocumentArea::ActiveTab() const { return m_tabs.empty() ? -1 : m_pages->currentIndex(); }
+void TDocumentArea::SetActiveTab(int index) {
+    if (index >= 0 && index < TabCount())
+        m_pages->setCurrentIndex(index);
+}
+TDocViewer* TDocumentArea::Viewer(int index) const {
+    return index >= 0 && index < TabCount() ? m_tabs[size_t(index)]->Viewer : nullptr;
+}
+TItemNodeInfo* TDocumentArea::TabRecord(int index) const {
+    return index >= 0 && index < TabCount() ? m_tabs[size_t(index)]->Record : nullptr;
+}
+QString TDocumentArea::TabCaption(int index) const { return m_pages->tabText(index); }
+int TDocumentArea::TabStatus(int index) const { return m_pages->KvtzTabBar()->TabStatus(index); }
+int TDocumentArea::TabImage(int index) const { return m_pages->KvtzTabBar()->TabImageIndex(index); }
+bool TDocumentArea::StartPageShown() const { return m_stack->currentWidget() == m_startPage; }
+
+int TDocumentArea::OpenDocFile(TItemNodeInfo* node, bool newTab) {
+    if (!node)
+        return -1;
+    // A document already shown is brought forward instead of opened twice.
+    const int existing = GetOpenedPageIndex_2(*node);
+    if (existing >= 0) {
+        SetActiveTab(existing);
+        onTabChanged();
+        return existing;
+    }
+    TBusyCursor busy;
+    const TOpenDecision d = DecideOpenDocument(*node, newTab, m_parse->UserSettings, m_parse, DefaultPimsFolder(),
+                                               GetAppFolder());
+    switch (d.Action) {
+    case TOpenAction::Nothing:
+        if (!d.LogText.isEmpty())
+            WriteLog(d.LogText);
+        return -1;
+    case TOpenAction::WarnMissing:
+        warn(this, d.TitleKey, d.MessageKey, d.Path);
+        return -1;
+    case TOpenAction::StudyTab:
+        return addStudyTab(node);
+    case TOpenAction::OpenTab:
+        break;
+    }
+    return addTab(node, {}, d.Viewer, d.Path, d.Caption, d.ImageIndex, d.Tag);
+}
+
+int TDocumentArea::OpenPath(const QString& path) {
+    if (TItemNodeInfo* leaf = FindLeafRecordByPath(*m_parse, path))
+        return OpenDocFile(leaf);
+    const int existing = GetOpenedPageIndex(path);
+    if (existing >= 0) {
+        SetActiveTab(existing);
+        return existing;
+    }
+    TOwnedFileRecord owned = MakePhysicsFileRecord(path, true);
+    TItemNodeInfo* record = owned.Node.get();
+    const TOpenDecision d = DecideOpenDocument(*record, true, m_parse->UserSettings, m_parse, DefaultPimsFolder(),
+                                               GetAppFolder());
+    if (d.Action == TOpenAction::WarnMissing)
+        warn(this, d.TitleKey, d.MessageKey, d.Path);
+    if (d.Action != TOpenAction::OpenTab)
+        return -1;
+    return addTab(record, std::move(owned), d.Viewer, d.Path, d.Caption, d.ImageIndex, d.Tag);
+}
+
+TDocViewer* TDocumentArea::createViewer(TViewerKind kind) {
+    switch (kind) {
+    case TViewerKind::Pdf:
+        return new TPdfViewer();
+    case TViewerKind::Html:
+        return new THtmlViewer();
+    case TViewerKind::Image:
+        return new TImageViewer();
+    case TViewerKind::Text:
+        return new TTextViewer();
+    case TViewerKind::SasDataset:
+        return new TSasViewer();
+    case TViewerKind::Office: {
+        auto* office = new TOfficeViewer();
+        // A converted document is shown by the PDF viewer inside the same tab.
+        connect(office, &TOfficeViewer::ConvertedToPdf, office, [office](const QString& pdf) {
+            auto* pdfViewer = new TPdfViewer();
+            if (pdfViewer->OpenFile(pdf))
+                office->ShowConverted(pdfViewer);
+            else
+                delete pdfViewer;
+        });
+        return office;
+    }
+    case TViewerKind::None:
+        break;
+    }
+    return nullptr;
+}
+
+void TDocumentArea::connectViewer(TDocViewer* viewer) {
+    connect(viewer, &TDocViewer::LinkRequested, this,
+            [this, viewer](const QString& target, int page, const QString& dest) { onLink(viewer, target, page, dest); });
+    connect(viewer, &TDocViewer::NavigationChanged, this, [this, viewer] { onNavigationChanged(viewer); });
+    connect(viewer, &TDocViewer::LoadProgress, this, &TDocumentArea::LoadProgress);
+    connect(viewer, &TDocViewer::Failed, this, [this](const QString& message) {
+        WriteLog(QStringLiteral("Document view: ") + message);
+        Q_EMIT StatusText(message);
+    });
+}
+
+int TDocumentArea::addTab(TItemNodeInfo* record, TOwnedFileRecord owned, TViewerKind kind, const QString& path,
+                          const QString& caption, int image, int tag) {
+    TDocViewer* viewer = createViewer(kind);
+    if (!viewer)
+        return -1;
+    if (owned.Node)
+        record = owned.Node.get();
+    record->ShowBackButton = false;
+    record->ShowForwardButton = false;
+    auto tab = std::make_unique<TTab>();
+    tab->Record = record;
+    tab->Owned = std::move(owned);
+    tab->Page = viewer;
+    tab->Viewer = viewer;
+    tab->Path = path;
+    connectViewer(viewer);
+    m_tabs.push_back(std::move(tab));
+    const int index = m_pages->addTab(viewer, caption);
+    m_pages->KvtzTabBar()->SetTabImageIndex(index, image);
+    m_pages->KvtzTabBar()->SetTabStatus(index, tag);
+    m_pages->setTabToolTip(index, TabHintOf(*record, m_parse).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    showStartPage(false);
+    m_pages->setCurrentIndex(index);
+    // Loading after the tab exists lets a failing viewer still report into its own tab.
+    if (!viewer->OpenFile(path))
+        WriteLog(QStringLiteral("Could not show ") + path);
+    onTabChanged();
+    afterTabsChanged();
+    return index;
+}
+
+int TDocumentArea::addStudyTab(TItemNodeInfo* node) {
+    auto* frame = new QTextBrowser();
+    frame->setObjectName(QStringLiteral("FrameStudy"));
+    frame->setHtml(studyHtml(*node->STFLeafInfo));
+    auto tab = std::make_unique<TTab>();
+    tab->Record = node;
+    tab->Page = frame;
+    m_tabs.push_back(std::move(tab));
+    const int index = m_pages->addTab(frame, TabCaptionOf(*node));
+    m_pages->KvtzTabBar()->SetTabImageIndex(index, 30);
+    m_pages->KvtzTabBar()->SetTabStatus(index, 0);
+    showStartPage(false);
+    m_pages->setCurrentIndex(index);
+    onTabChanged();
+    afterTabsChanged();
+    return index;
+}
+
+int TDocumentArea::tabOfViewer(const TDocViewer* viewer) const {
+    for (size_t i = 0; i < m_tabs.size(); ++i)
+        if (m_tabs[i]->Viewer == viewer)
+            return int(i);
+    return -1;
+}
+
+void TDocumentArea::systemOpen(const QString& path, const QString& titleKey, const QString& messageKey) {
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        warn(this, titleKey.isEmpty() ? QStringLiteral("str.warning") : titleKey,
+             messageKey.isEmpty() ? SystemOpenFailureKey(path) : messageKey, path);
+}
+
+void TDocumentArea::onLink(TDocViewer* viewer, const QString& target, int page, const QString& namedDestination) {
+    const int index = tabOfViewer(viewer);
+    if (index < 0)
+        return;
+    // Web addresses belong to the web browser, whatever the tab setting.
+    if (isWebAddress(target)) {
+        QDesktopServices::openUrl(QUrl(target));
+        return;
+    }
+    const TLinkDecision d =
+        DecideLink(target, false, m_config->OpenDocInWhichTab, m_parse->UserSettings, openedRecords(), m_parse);
+    switch (d.Action) {
+    case TLinkAction::AllowJavascript:
+    case TLinkAction::AllowFirstLoad:
+        return;
+    case TLinkAction::WarnMissing:
+        warn(this, d.TitleKey, d.MessageKey, d.Target);
+        return;
+    case TLinkAction::OpenWithSystem:
+        systemOpen(d.Target, d.TitleKey, d.MessageKey);
+        return;
+    case TLinkAction::ActivateTab:
+        SetActiveTab(d.TabIndex);
+        if (TDocViewer* v = Viewer(d.TabIndex); v && (page >= 0 || !namedDestination.isEmpty()) &&
+                                                v->CanShowInPlace(d.Target))
+            v->NavigateTo(d.Target, page, namedDestination);
+        onTabChanged();
+        afterTabsChanged();
+        return;
+    case TLinkAction::OpenInOtherTab: {
+        const int opened = d.Leaf ? OpenDocFile(d.Leaf) : OpenPath(d.Target);
+        if (TDocViewer* v = Viewer(opened); v && (page >= 0 || !namedDestination.isEmpty()))
+            v->NavigateTo(d.Target, page, namedDestination);
+        afterTabsChanged();
+        return;
+    }
+    case TLinkAction::NavigateInPlace:
+        break;
+    }
+    // Same tab: only a viewer that can show the target keeps the tab; another kind of document
+    // gets a tab of its own, since each tab holds one kind of viewer.
+    if (!viewer->CanShowInPlace(d.Target)) {
+        const int opened = d.Leaf ? OpenDocFile(d.Leaf) : OpenPath(d.Target);
+        Q_UNUSED(opened);
+        afterTabsChanged();
+        return;
+    }
+    TTab& tab = *m_tabs[size_t(index)];
+    tab.Path = d.Target;
+    if (d.Leaf) {
+        d.Leaf->NotLeafInfo.clear();
+        replaceRecord(index, d.Leaf, {});
+    } else {
+        replaceRecord(index, nullptr, MakePhysicsFileRecord(d.Target, true));
+    }
+    m_pages->setTabText(index, d.Caption);
+    m_pages->KvtzTabBar()->SetTabImageIndex(index, d.ImageIndex);
+    m_pages->KvtzTabBar()->SetTabStatus(index, d.Tag);
+    viewer->NavigateTo(d.Target, page, namedDestination);
+    onTabChanged();
+    afterTabsChanged();
+}
+
+void TDocumentArea::replaceRecord(int index, TItemNodeInfo* record, TOwnedFileRecord owned) {
+    TTab& tab = *m_tabs[size_t(index)];
+    TOwnedFileRecord old = std::move(tab.Owned); // freed after the tab points elsewhere
+    tab.Owned = std::move(owned);
+    tab.Record = tab.Owned.Node ? tab.Owned.Node.get() : record;
+    m_pages->setTabToolTip(index,
+                           TabHintOf(*tab.Record, m_parse).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+}
+
+// After back/forward (or a jump inside the viewer) the tab describes the file now shown.
+void TDocumentArea::onNavigationChanged(TDocViewer* viewer) {
+    const int index = tabOfViewer(viewer);
+    if (index < 0)
+        return;
+    TTab& tab = *m_tabs[size_t(index)];
+    const QString now = viewer->CurrentFile();
+    if (!now.isEmpty() && now != tab.Path)
+        redescribeTab(index, now);
+    tab.Record->ShowBackButton = viewer->CanGoBack();
+    tab.Record->ShowForwardButton = viewer->CanGoForward();
+    if (index == ActiveTab())
+        updateButtons();
+}
+
+void TDocumentArea::redescribeTab(int index, const QString& path) {
+    TTab& tab = *m_tabs[size_t(index)];
+    tab.Path = path;
+    if (TItemNodeInfo* leaf = FindLeafRecordByPath(*m_parse, path)) {
+        leaf->NotLeafInfo.clear();
+        replaceRecord(index, leaf, {});
+    } else {
+        replaceRecord(index, nullptr, MakePhysicsFileRecord(path, true));
+    }
+    const TViewerKind kind = ChooseViewer(path, m_parse->UserSettings);
+    m_pages->setTabText(index, tab.Record->NotLeafInfo.isEmpty() ? TabCaptionOf(*tab.Record)
+                                                                  : QFileInfo(path).fileName());
+    m_pages->KvtzTabBar()->SetTabImageIndex(index, TabImageIndexOf(*tab.Record, path));
+    m_pages->KvtzTabBar()->SetTabStatus(index, TabTagOf(*tab.Record, kind, m_parse));
+    if (index == ActiveTab())
+        onTabChanged();
+    afterTabsChanged();
+}
+
+void TDocumentArea::updateButtons() {
+    const int index = ActiveTab();
+    const TTab* tab = index >= 0 ? m_tabs[size_t(index)].get() : nullptr;
+    // Back and forward follow the tab's history only when links stay in their tab.
+    const bool sameTab = m_config->OpenDocInWhichTab != QLatin1String("1") &&
+                         m_config->OpenDocInWhichTab != QLatin1String("2");
+    const bool back = tab && sameTab && tab->Record->ShowBackButton;
+    const bool forward = tab && sameTab && tab->Record->ShowForwardButton;
+    m_pages->SetBackButtonVisible(back);
+    m_pages->SetBackButtonEnabled(back);
+    m_pages->SetForwardButtonVisible(forward);
+    m_pages->SetForwardButtonEnabled(forward);
+}
+
+void TDocumentArea::refreshInfoBar() {
+    const int index = ActiveTab();
+    if (index < 0) {
+        m_infoBar->setVisible(false);
+        return;
+    }
+    const TItemNodeInfo& record = *m_tabs[size_t(index)]->Record;
+    if (IsStudyTab(record)) {
+        m_infoBar->setVisible(false);
+        return;
+    }
+    m_infoBar->Show(BuildInfoBar(record, *m_parse, m_chosenEnvelope));
+}
+
+void TDocumentArea::onTabChanged() {
+    if (m_tabs.empty())
+        return;
+    m_chosenEnvelope = -1;
+    refreshInfoBar();
+    updateButtons();
+    Q_EMIT ActiveDocumentChanged(TabRecord(ActiveTab()));
+    Q_EMIT DocumentMenuChanged();
+}
+
+void TDocumentArea::afterTabsChanged() { Q_EMIT DocumentMenuChanged(); }
+
+void TDocumentArea::showStartPage(bool show) {
+    m_stack->setCurrentWidget(show ? static_cast<QWidget*>(m_startPage) : m_pages);
+    if (show)
+        m_infoBar->setVisible(false);
+}
+
+void TDocumentArea::removeTab(int index) {
+    if (index < 0 || index >= TabCount())
+        return;
+    std::unique_ptr<TTab> tab = std::move(m_tabs[size_t(index)]);
+    m_tabs.erase(m_tabs.begin() + index);
+    m_pages->removeTab(index);
+    // The viewer goes first: it may still refer to the record while it shuts down.
+    delete tab->Page;
+}
+
+void TDocumentArea::CloseTab(int index) {
+    removeTab(index);
+    if (m_tabs.empty())
+        showStartPage(true);
+    else
+        onTabChanged();
+    afterTabsChanged();
+}
+
+void TDocumentArea::CloseActiveTab() { CloseTab(ActiveTab()); }
+
+void TDocumentArea::CloseOtherTabs() {
+    const int active = ActiveTab();
+    if (active < 0)
+        return;
+    while (TabCount() > active + 1)
+        removeTab(TabCount() - 1);
+    while (TabCount() > 1)
+        removeTab(0);
+    onTabChanged();
+    afterTabsChanged();
+}
+
+void TDocumentArea::CloseAllTabs() {
+    Q_EMIT StatusText(lang("msg.mainunit.closing.tabs", "Closing tabs..."));
+    while (!m_tabs.empty())
+        removeTab(TabCount() - 1);
+    showStartPage(true);
+    Q_EMIT StatusText(QString());
+    afterTabsChanged();
+}
+
+void TDocumentArea::GoBack() {
+    if (TDocViewer* v = Viewer(ActiveTab()); v && v->CanGoBack())
+        v->GoBack();
+}
+
+void TDocumentArea::GoForward() {
+    if (TDocViewer* v = Viewer(ActiveTab()); v && v->CanGoForward())
+        v->GoForward();
+}
+
+void TDocumentArea::FillDocumentMenu(QMenu* menu) {
+    menu->clear();
+    auto* group = new QActionGroup(menu);
+    for (int i = 0; i < TabCount(); ++i) {
+        QAction* a = menu->addAction(DocumentMenuCaption(i, *m_tabs[size_t(i)]->Record));
+        a->setCheckable(true);
+        a->setChecked(i == ActiveTab());
+        group->addAction(a);
+        connect(a, &QAction::triggered, this, [this, i] {
+            SetActiveTab(i);
+            onTabChanged();
+        });
+    }
+    if (TabCount() > 0) {
+        menu->addSeparator();
+        QAction* closeAll = menu->addAction(lang("msg.mainunit.mi.close.all.tabs", "Cl&ose All Tabs"));
+        closeAll->setObjectName(QStringLiteral("miCloseAllTabs"));
+        connect(closeAll, &QAction::triggered, this, &TDocumentArea::CloseAllTabs);
+    }
+    menu->setEnabled(TabCount() > 0);
+}
+
+QString TDocumentArea::LinkOfTab(int index) const {
+    const TItemNodeInfo* record = TabRecord(index);
+    if (!record)
+        return QString();
+    if (!record->NotLeafInfo.isEmpty())
+        return record->NotLeafInfo;
+    return DocumentPathOf(*record);
+}
+
+void TDocumentArea::OpenTabInNewWindow(int index) {
+    const QString link = LinkOfTab(index);
+    if (!link.isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(link));
+}

@@ -1,0 +1,125 @@
+#pragma once
+// The right-hand side of the main window: the information bar, the document tabs with their
+// viewers, and the start page shown while no tab is open.
+
+#include "docs/doctabs.h"
+#include "docs/physicsfile.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QMenu;
+class QStackedWidget;
+class QTextBrowser;
+class TDmParse;
+class TDocViewer;
+class TItemNodeInfo;
+class TKvtzPageControl;
+struct TConfigItem;
+
+// The information bar: two lines describing the active tab's document.
+class TDocInfoBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit TDocInfoBar(QWidget* parent = nullptr);
+    void Show(const struct TInfoBar& bar);
+    QString Line1Left() const;
+    QString Line1Right() const;
+    QString Line2() const;
+    QComboBox* CountryChooser() const { return m_country; }
+
+Q_SIGNALS:
+    void CountryChosen(int envelopeIndex);
+
+private:
+    QLabel* m_line1Left = nullptr;
+    QLabel* m_line1Right = nullptr;
+    QLabel* m_line2 = nullptr;
+    QLabel* m_status = nullptr;
+    QComboBox* m_country = nullptr;
+    std::vector<int> m_envelopes;
+};
+
+class TDocumentArea : public QWidget {
+    Q_OBJECT
+public:
+    TDocumentArea(TDmParse* parse, TConfigItem* config, QWidget* parent = nullptr);
+    ~TDocumentArea() override;
+
+    // Opens the document of a node (or activates the tab already showing it). Returns the tab
+    // index, or -1 when nothing was opened.
+    int OpenDocFile(TItemNodeInfo* node, bool newTab = true);
+    // Opens a file that is not a leaf of the trees (or the leaf that names it).
+    int OpenPath(const QString& path);
+
+    int GetOpenedPageIndex_2(const TItemNodeInfo& node) const;
+    int GetOpenedPageIndex(const QString& path) const;
+
+    int TabCount() const;
+    int ActiveTab() const;
+    void SetActiveTab(int index);
+    TDocViewer* Viewer(int index) const;
+    TItemNodeInfo* TabRecord(int index) const;
+    QString TabCaption(int index) const;
+    int TabStatus(int index) const;
+    int TabImage(int index) const;
+    bool StartPageShown() const;
+
+    void CloseTab(int index);
+    void CloseActiveTab();
+    void CloseOtherTabs();
+    void CloseAllTabs();
+    void GoBack();
+    void GoForward();
+
+    // The "&Document" menu: one radio item per tab, then "Cl&ose All Tabs".
+    void FillDocumentMenu(QMenu* menu);
+    // Texts of the active tab for the tab popup.
+    QString LinkOfTab(int index) const;
+    void OpenTabInNewWindow(int index);
+
+    TKvtzPageControl* PageControl() const { return m_pages; }
+    QTextBrowser* StartPage() const { return m_startPage; }
+    TDocInfoBar* InfoBar() const { return m_infoBar; }
+
+Q_SIGNALS:
+    void StatusText(const QString& text);
+    void LoadProgress(int percent); // -1: done
+    void DocumentMenuChanged();
+    void ActiveDocumentChanged(TItemNodeInfo* node);
+
+private:
+    struct TTab;
+
+    int addTab(TItemNodeInfo* record, TOwnedFileRecord owned, TViewerKind kind, const QString& path,
+               const QString& caption, int image, int tag);
+    int addStudyTab(TItemNodeInfo* node);
+    TDocViewer* createViewer(TViewerKind kind);
+    void connectViewer(TDocViewer* viewer);
+    int tabOfViewer(const TDocViewer* viewer) const;
+    std::vector<const TItemNodeInfo*> openedRecords() const;
+    void onLink(TDocViewer* viewer, const QString& target, int page, const QString& namedDestination);
+    void onNavigationChanged(TDocViewer* viewer);
+    void redescribeTab(int index, const QString& path);
+    void replaceRecord(int index, TItemNodeInfo* record, TOwnedFileRecord owned);
+    void onTabChanged();
+    void updateButtons();
+    void refreshInfoBar();
+    void afterTabsChanged();
+    void showStartPage(bool show);
+    void removeTab(int index);
+    void systemOpen(const QString& path, const QString& titleKey, const QString& messageKey);
+
+    TDmParse* m_parse;
+    TConfigItem* m_config;
+    TDocInfoBar* m_infoBar = nullptr;
+    QStackedWidget* m_stack = nullptr;
+    QTextBrowser* m_startPage = nullptr;
+    TKvtzPageControl* m_pages = nullptr;
+    std::vector<std::unique_ptr<TTab>> m_tabs;
+    int m_chosenEnvelope = -1;
+};

@@ -1,0 +1,223 @@
+// Document tabs: opening leaves and files, the link rules, closing, and the "&Document" menu.
+
+#include "app/config.h"
+#include "model/dmparse.h"
+#include "ui/docs/documentarea.h"
+#include "ui/docs/docviewer.h"
+#include "ui/docs/imageviewer.h"
+#include "ui/docs/pagecontrol.h"
+#include "ui/docs/pdfviewer.h"
+#include "ui/docs/textviewer.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QImage>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+const QString kSample = QStringLiteral(QUELLON_SOURCE_DIR "/samples/eu-demo");
+
+// Receives what would go to the system's application for a file.
+class TUrlSink : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> Opened;
+public Q_SLOTS:
+    void open(const QUrl& url) { Opened.append(url); }
+};
+
+} // namespace
+
+class TstDocuments : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TDmParse> m_dm;
+    TConfigItem m_config;
+    TUrlSink m_sink;
+
+    // The leaf record of a sequence whose url ends with the given path.
+    TItemNodeInfo* leaf(const QString& sequence, const QString& tail, const char* operation = nullptr) {
+        TApplicationInfo& app = *m_dm->ApplicationInfo;
+        for (int i = 0; i < app.GetSubmissionCount(); ++i) {
+            TSubmissionInfo* s = app.GetSubmissionByIndex(i);
+            if (s->SequenceNumber != sequence)
+                continue;
+            for (const auto& r : s->ItemNodeInfoList)
+                if (r->NodeType == ntLeaf && r->LeafInfo && r->LeafInfo->url.endsWith(tail) &&
+                    (!operation || r->LeafInfo->operation == QLatin1String(operation)))
+                    return r.get();
+        }
+        return nullptr;
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_sink, "open");
+        m_dm = std::make_unique<TDmParse>();
+        m_dm->OpenDossier(QDir::cleanPath(kSample));
+        QVERIFY(m_dm->ApplicationInfo->GetSubmissionCount() >= 3);
+    }
+    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    void init() {
+        m_config = TConfigItem();
+        m_sink.Opened.clear();
+    }
+
+    void openingTheSameLeafTwiceActivatesItsTab() {
+        TDocumentArea area(m_dm.get(), &m_config);
+        QVERIFY(area.StartPageShown());
+        TItemNodeInfo* overview = leaf(QStringLiteral("0000"), QStringLiteral("clinical-overview.pdf"));
+        TItemNodeInfo* synopsis = leaf(QStringLiteral("0000"), QStringLiteral("zv-301-synopsis.pdf"));
+        QVERIFY(overview && synopsis);
+        QCOMPARE(area.OpenDocFile(overview), 0);
+        QVERIFY(!area.StartPageShown());
+        QVERIFY(qobject_cast<TPdfViewer*>(area.Viewer(0)));
+        QCOMPARE(area.TabCaption(0), QStringLiteral("Clinical overview"));
+        QCOMPARE(area.OpenDocFile(synopsis), 1);
+        QCOMPARE(area.ActiveTab(), 1);
+        QCOMPARE(area.OpenDocFile(overview), 0);
+        QCOMPARE(area.TabCount(), 2);
+        QCOMPARE(area.ActiveTab(), 0);
+        // The information bar describes the active document.
+        QVERIFY(area.InfoBar()->Line2().contains(QStringLiteral("Clinical overview")));
+    }
+
+    void leavesThatNameNoViewableFileOpenNothing() {
+        TDocumentArea area(m_dm.get(), &m_config);
+        TItemNodeInfo* deleted = leaf(QStringLiteral("0002"), QString(), "delete");
+        QVERIFY(deleted);
+        QCOMPARE(area.OpenDocFile(deleted), -1);
+
+        QTemporaryDir dir;
+        const QString unknown = dir.filePath(QStringLiteral("notes.qqq"));
+        QFile f(unknown);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        f.close();
+        QCOMPARE(area.OpenPath(unknown), -1);
+        QCOMPARE(area.OpenPath(dir.filePath(QStringLiteral("missing.pdf"))), -1);
+        QCOMPARE(area.TabCount(), 0);
+        QVERIFY(area.StartPageShown());
+    }
+
+    void filesOpenInTheViewerOfTheirType() {
+        TDocumentArea area(m_dm.get(), &m_config);
+        QTemporaryDir dir;
+        const QString png = dir.filePath(QStringLiteral("figure.png"));
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QVERIFY(image.save(png));
+        const QString txt = dir.filePath(QStringLiteral("readme.txt"));
+        QFile f(txt);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("plain text\n");
+        f.close();
+        QCOMPARE(area.OpenPath(png), 0);
+        QVERIFY(qobject_cast<TImageViewer*>(area.Viewer(0)));
+        QCOMPARE(area.TabCaption(0), QStringLiteral("figure.png"));
+        QCOMPARE(area.OpenPath(txt), 1);
+        QVERIFY(qobject_cast<TTextViewer*>(area.Viewer(1)));
+        // A file that is not a leaf is described by its path alone.
+        QCOMPARE(area.InfoBar()->Line2(), txt);
+    }
+
+    void linkRules_data() {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<int>("tabs");
+        QTest::addColumn<bool>("handedToSystem");
+        QTest::newRow("same tab") << QStringLiteral("0") << 1 << false;
+        QTest::newRow("other tab") << QStringLiteral("1") << 2 << false;
+        QTest::newRow("system") << QStringLiteral("2") << 1 << true;
+        QTest::newRow("unknown value is same tab") << QStringLiteral("7") << 1 << false;
+    }
+
+    void linkRules() {
+        QFETCH(QString, setting);
+        QFETCH(int, tabs);
+        QFETCH(bool, handedToSystem);
+        m_config.OpenDocInWhichTab = setting;
+        TDocumentArea area(m_dm.get(), &m_config);
+        area.resize(900, 700);
+        area.show();
+        TItemNodeInfo* overview = leaf(QStringLiteral("0000"), QStringLiteral("clinical-overview.pdf"));
+        TItemNodeInfo* report = leaf(QStringLiteral("0000"), QStringLiteral("zv-301-report-body.pdf"));
+        QVERIFY(overview && report);
+        QCOMPARE(area.OpenDocFile(overview), 0);
+        const QString target = report->LeafInfo->url;
+
+        // The clinical overview's link to the study report, as the PDF viewer reports it.
+        Q_EMIT area.Viewer(0)->LinkRequested(target, 0, QString());
+        QCOMPARE(area.TabCount(), tabs);
+        QCOMPARE(m_sink.Opened.size(), handedToSystem ? 1 : 0);
+        if (handedToSystem) {
+            QCOMPARE(m_sink.Opened.first().toLocalFile(), target);
+            QCOMPARE(area.TabCaption(0), QStringLiteral("Clinical overview"));
+            return;
+        }
+        const int shown = area.ActiveTab();
+        QCOMPARE(area.TabCaption(shown), report->LeafInfo->title);
+        QCOMPARE(area.Viewer(shown)->CurrentFile(), target);
+        if (tabs == 2) {
+            // Following the link again switches to the tab that shows it.
+            area.SetActiveTab(0);
+            Q_EMIT area.Viewer(0)->LinkRequested(target, 0, QString());
+            QCOMPARE(area.TabCount(), 2);
+            QCOMPARE(area.ActiveTab(), 1);
+            QVERIFY(!area.PageControl()->BackButtonVisible());
+            return;
+        }
+        // Same tab: the tab can go back to the overview.
+        QTRY_VERIFY(area.PageControl()->BackButtonVisible());
+        area.GoBack();
+        QTRY_COMPARE(area.Viewer(0)->CurrentFile(), overview->LeafInfo->url);
+        QCOMPARE(area.TabCaption(0), QStringLiteral("Clinical overview"));
+        QTRY_VERIFY(area.PageControl()->ForwardButtonVisible());
+    }
+
+    void linkToAMissingFileChangesNothing() {
+        TDocumentArea area(m_dm.get(), &m_config);
+        TItemNodeInfo* overview = leaf(QStringLiteral("0000"), QStringLiteral("clinical-overview.pdf"));
+        QCOMPARE(area.OpenDocFile(overview), 0);
+        Q_EMIT area.Viewer(0)->LinkRequested(kSample + QStringLiteral("/0000/m2/nothing-here.pdf"), -1, QString());
+        QCOMPARE(area.TabCount(), 1);
+        QCOMPARE(area.Viewer(0)->CurrentFile(), overview->LeafInfo->url);
+        QVERIFY(m_sink.Opened.isEmpty());
+    }
+
+    void closingTabsAndTheDocumentMenu() {
+        TDocumentArea area(m_dm.get(), &m_config);
+        const char* files[] = {"clinical-overview.pdf", "zv-301-synopsis.pdf", "introduction.pdf"};
+        for (const char* f : files)
+            QVERIFY(area.OpenDocFile(leaf(QStringLiteral("0000"), QLatin1String(f))) >= 0);
+        QMenu menu;
+        area.FillDocumentMenu(&menu);
+        const QList<QAction*> actions = menu.actions();
+        QCOMPARE(actions.size(), 5); // three tabs, a separator, close all
+        QVERIFY(actions.at(0)->text().startsWith(QStringLiteral("&1. 0000: ")));
+        QVERIFY(actions.at(2)->isChecked());
+        QVERIFY(menu.isEnabled());
+
+        area.SetActiveTab(1);
+        area.CloseOtherTabs();
+        QCOMPARE(area.TabCount(), 1);
+        QCOMPARE(area.TabCaption(0), area.TabRecord(0)->LeafInfo->title);
+        QVERIFY(area.TabRecord(0)->LeafInfo->url.endsWith(QStringLiteral("zv-301-synopsis.pdf")));
+
+        // The close image of the active tab closes it; the start page returns with the last one.
+        Q_EMIT area.PageControl()->TabImageClick(0);
+        QCOMPARE(area.TabCount(), 0);
+        QVERIFY(area.StartPageShown());
+        QVERIFY(area.InfoBar()->isHidden());
+        area.FillDocumentMenu(&menu);
+        QVERIFY(menu.actions().isEmpty());
+        QVERIFY(!menu.isEnabled());
+    }
+};
+
+QTEST_MAIN(TstDocuments)
+#include "tst_documents.moc"
