@@ -49,6 +49,8 @@ class TDocumentArea : public QWidget {
 public:
     TDocumentArea(TDmParse* parse, TConfigItem* config, QWidget* parent = nullptr);
     ~TDocumentArea() override;
+    // The dossier reader whose leaves the tabs show (the main window makes it after its layout).
+    void SetParse(TDmParse* parse) { m_parse = parse; }
 
     // Opens the document of a node (or activates the tab already showing it). Returns the tab
     // index, or -1 when nothing was opened.
