@@ -84,7 +84,7 @@ TImageViewer::TImageViewer(QWidget* parent) : TDocViewer(parent) {
     makeAction(QStringLiteral("viewer.zoom.in"), QStringLiteral("Zoom in"), QKeySequence::ZoomIn, [this] { ZoomIn(); });
     m_toolBar->addSeparator();
     m_zoomLabel = new QLabel(m_toolBar);
-    m_zoomLabel->setMinimumWidth(60);
+    m_zoomLabel->setMinimumWidth(m_zoomLabel->fontMetrics().horizontalAdvance(QStringLiteral("3200 %")) + 8);
     m_toolBar->addWidget(m_zoomLabel);
     layout->addWidget(m_toolBar);
 
@@ -206,10 +206,8 @@ void TImageViewer::UpdateZoomLabel() {
         m_zoomLabel->clear();
         return;
     }
-    m_zoomLabel->setText(QStringLiteral("%1 %  (%2 × %3)")
-                             .arg(int(std::lround(m_zoom * 100)))
-                             .arg(m_imageSize.width())
-                             .arg(m_imageSize.height()));
+    m_zoomLabel->setText(QStringLiteral("%1 %").arg(int(std::lround(m_zoom * 100))));
+    m_zoomLabel->setToolTip(QStringLiteral("%1 × %2").arg(m_imageSize.width()).arg(m_imageSize.height()));
 }
 
 bool TImageViewer::eventFilter(QObject* watched, QEvent* event) {
