@@ -423,24 +423,31 @@ private Q_SLOTS:
         auto viewer = Show(m_first);
         QVERIFY(viewer);
         viewer->SetZoom(TPdfZoomMode::Percent, 100);
-        QTRY_VERIFY(!viewer->IsRendering());
         QWidget* area = viewer->PagesView()->viewport();
-        const QImage shot = area->grab().toImage();
+        auto check = [&] {
+            QTRY_VERIFY(!viewer->IsRendering());
+            const QImage shot = area->grab().toImage();
+            const qreal dpr = shot.devicePixelRatio();
+            auto pixel = [&](QPoint p) { return QColor(shot.pixel(int(p.x() * dpr), int(p.y() * dpr))); };
+            // Gray around the page, white paper, dark text on the first line.
+            QVERIFY(pixel(QPoint(3, 3)).lightness() < 160);
+            QCOMPARE(pixel(viewer->ViewportPoint(0, QPointF(300, 300))), QColor(Qt::white));
+            const QPoint textTop = viewer->ViewportPoint(0, QPointF(MiniPdf::TextLeft, OnLine(0).y() - 6));
+            const QPoint textEnd = viewer->ViewportPoint(0, QPointF(MiniPdf::TextLeft + 80, OnLine(0).y() + 6));
+            int dark = 0;
+            for (int y = textTop.y(); y < textEnd.y(); ++y)
+                for (int x = textTop.x(); x < textEnd.x(); ++x)
+                    dark += pixel(QPoint(x, y)).lightness() < 100;
+            QVERIFY2(dark > 20, qPrintable(QString::number(dark)));
+        };
+        check();
         const QString saveTo = qEnvironmentVariable("QUELLON_PDF_SHOT");
         if (!saveTo.isEmpty())
             viewer->grab().save(saveTo);
-        const qreal dpr = shot.devicePixelRatio();
-        auto pixel = [&](QPoint p) { return QColor(shot.pixel(int(p.x() * dpr), int(p.y() * dpr))); };
-        // Gray around the page, white paper, dark text on the first line.
-        QVERIFY(pixel(QPoint(3, 3)).lightness() < 160);
-        QCOMPARE(pixel(viewer->ViewportPoint(0, QPointF(300, 300))), QColor(Qt::white));
-        const QPoint textTop = viewer->ViewportPoint(0, QPointF(MiniPdf::TextLeft, OnLine(0).y() - 6));
-        const QPoint textBottom = viewer->ViewportPoint(0, QPointF(MiniPdf::TextLeft + 80, OnLine(0).y() + 6));
-        int dark = 0;
-        for (int y = textTop.y(); y < textBottom.y(); ++y)
-            for (int x = textTop.x(); x < textBottom.x(); ++x)
-                dark += pixel(QPoint(x, y)).lightness() < 100;
-        QVERIFY2(dark > 20, qPrintable(QString::number(dark)));
+        // A tab put in the background drops its tiles and draws them again when it comes back.
+        viewer->PagesView()->hide();
+        viewer->PagesView()->show();
+        check();
     }
 
     void outlineJumpsToEntries() {

@@ -5,7 +5,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
@@ -18,12 +17,14 @@ namespace {
 constexpr qint64 WholePageLimit = 8 * 1024 * 1024;
 constexpr int TileSide = 1024;
 constexpr int PreviewCacheKB = 48 * 1024;
+// What a tab in the background keeps: about the pages it showed last, so that it comes back at once.
+constexpr int HiddenPreviewCacheKB = 12 * 1024;
 constexpr int ZoomSteps[] = {50, 67, 75, 90, 100, 110, 125, 150, 175, 200, 250, 300, 400};
 
 const QColor Backdrop(82, 86, 89);
 const QColor SelectionFill(38, 120, 220, 80);
-const QColor MatchFill(255, 210, 0, 110);
-const QColor CurrentMatchFill(255, 140, 0, 150);
+const QColor MatchFill(255, 200, 0, 90);
+const QColor CurrentMatchFill(255, 120, 0, 100);
 const QColor CurrentMatchLine(210, 90, 0);
 
 int CostKB(const QImage& image) { return std::max(1, int(image.sizeInBytes() / 1024)); }
@@ -303,6 +304,22 @@ void TPdfPagesView::keyPressEvent(QKeyEvent* event) {
 }
 
 // ---- rendering ----
+
+void TPdfPagesView::hideEvent(QHideEvent* event) {
+    QAbstractScrollArea::hideEvent(event);
+    if (event->spontaneous())
+        return; // minimised: the window comes back as it was
+    // Every open tab has a viewer; those not shown give their memory back.
+    m_jobs->RequestTiles({});
+    m_tiles.clear();
+    m_previews.setMaxCost(HiddenPreviewCacheKB);
+}
+
+void TPdfPagesView::showEvent(QShowEvent* event) {
+    QAbstractScrollArea::showEvent(event);
+    m_previews.setMaxCost(PreviewCacheKB);
+    ScheduleRequests();
+}
 
 void TPdfPagesView::ScheduleRequests() {
     if (m_doc && !m_requestTimer.isActive())

@@ -57,7 +57,7 @@ public:
     // Where a point of a page (in points) lies on the viewport, for the host and tests.
     QPoint ViewportPoint(int page, QPointF points) const;
     // Largest bytes kept for rendered tiles.
-    static constexpr int TileCacheKB = 160 * 1024;
+    static constexpr int TileCacheKB = 128 * 1024;
 
     // Rendering requests that have not been answered yet (tests wait for none).
     bool IsRendering() const;
@@ -78,6 +78,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     struct TAnchor {
