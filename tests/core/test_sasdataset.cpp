@@ -35,14 +35,16 @@ struct ColumnSpec {
     size_t width;
 };
 
-bool WriteXpt(const QString& path, int version, const std::vector<ColumnSpec>& columns,
-              const std::vector<std::vector<Cell>>& rows, const char* fileLabel) {
+// version 5 or 8: transport file; 0: sas7bdat.
+bool WriteDataset(const QString& path, int version, const std::vector<ColumnSpec>& columns,
+                  const std::vector<std::vector<Cell>>& rows, const char* fileLabel) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     readstat_writer_t* writer = readstat_writer_init();
     readstat_set_data_writer(writer, WriteBytes);
-    readstat_writer_set_file_format_version(writer, uint8_t(version));
+    if (version > 0)
+        readstat_writer_set_file_format_version(writer, uint8_t(version));
     readstat_writer_set_table_name(writer, "LB");
     readstat_writer_set_file_label(writer, fileLabel);
     std::vector<readstat_variable_t*> vars;
@@ -54,7 +56,8 @@ bool WriteXpt(const QString& path, int version, const std::vector<ColumnSpec>& c
             readstat_variable_set_format(v, c.format);
         vars.push_back(v);
     }
-    bool ok = readstat_begin_writing_xport(writer, &file, long(rows.size())) == READSTAT_OK;
+    bool ok = (version > 0 ? readstat_begin_writing_xport(writer, &file, long(rows.size()))
+                           : readstat_begin_writing_sas7bdat(writer, &file, long(rows.size()))) == READSTAT_OK;
     for (const auto& row : rows) {
         ok = ok && readstat_begin_row(writer) == READSTAT_OK;
         for (size_t c = 0; ok && c < row.size(); ++c) {
@@ -85,9 +88,9 @@ struct VersionCase {
     const char* valueLabel;
 };
 
-class XptVersions : public SasFixture, public ::testing::WithParamInterface<VersionCase> {};
+class DatasetFormats : public SasFixture, public ::testing::WithParamInterface<VersionCase> {};
 
-TEST_P(XptVersions, EveryCellReadsBackExactly) {
+TEST_P(DatasetFormats, EveryCellReadsBackExactly) {
     const VersionCase vc = GetParam();
     const std::vector<ColumnSpec> columns = {
         {vc.valueName, vc.valueLabel, nullptr, true, 8},
@@ -103,13 +106,15 @@ TEST_P(XptVersions, EveryCellReadsBackExactly) {
         {1234567.125, 12.345, 21915.5, "with trailing   "},
         {-0.001, 1e6, 22280.0, "x"},
     };
-    const QString path = dir.filePath(QStringLiteral("lb.xpt"));
-    ASSERT_TRUE(WriteXpt(path, vc.version, columns, rows, "Laboratory results"));
+    const QString path = dir.filePath(vc.version > 0 ? QStringLiteral("lb.xpt") : QStringLiteral("lb.sas7bdat"));
+    ASSERT_TRUE(WriteDataset(path, vc.version, columns, rows, "Laboratory results"));
 
     auto dataset = std::make_shared<TSasDataset>();
     QString error;
     ASSERT_TRUE(dataset->Read(path, &error)) << error.toStdString();
-    EXPECT_EQ(dataset->TableName(), QStringLiteral("LB"));
+    if (vc.version > 0) { // ReadStat's sas7bdat writer stores no table name
+        EXPECT_EQ(dataset->TableName(), QStringLiteral("LB"));
+    }
     EXPECT_EQ(dataset->Label(), QStringLiteral("Laboratory results"));
     ASSERT_EQ(dataset->VariableCount(), 4);
     ASSERT_EQ(dataset->RowCount(), 6);
@@ -163,11 +168,15 @@ TEST_P(XptVersions, EveryCellReadsBackExactly) {
               Qt::AlignLeft);
 }
 
-INSTANTIATE_TEST_SUITE_P(Transport, XptVersions,
+INSTANTIATE_TEST_SUITE_P(Sas, DatasetFormats,
                          ::testing::Values(VersionCase{5, "RESULT", "Result value"},
                                            VersionCase{8, "RESULT_IN_ORIGINAL_UNITS",
-                                                       "Result or finding in original units, as collected on the CRF"}),
-                         [](const auto& p) { return "V" + std::to_string(p.param.version); });
+                                                       "Result or finding in original units, as collected on the CRF"},
+                                           VersionCase{0, "RESULT_IN_ORIGINAL_UNITS", "Result in original units"}),
+                         [](const auto& p) {
+                             return p.param.version > 0 ? "XportV" + std::to_string(p.param.version)
+                                                        : std::string("Sas7bdat");
+                         });
 
 TEST(SasFormat, NumbersByFormat) {
     struct Case {
@@ -201,7 +210,8 @@ TEST(SasFormat, NumbersByFormat) {
 
 TEST_F(SasFixture, LatinTextIsDecodedWhenNotUtf8) {
     const QString path = dir.filePath(QStringLiteral("dm.xpt"));
-    ASSERT_TRUE(WriteXpt(path, 5, {{"NAME", "Name", nullptr, false, 8}}, {{"Mu\xf1oz"}, {"\xc3\xa9t\xc3\xa9"}}, ""));
+    ASSERT_TRUE(
+        WriteDataset(path, 5, {{"NAME", "Name", nullptr, false, 8}}, {{"Mu\xf1oz"}, {"\xc3\xa9t\xc3\xa9"}}, ""));
     TSasDataset dataset;
     QString error;
     ASSERT_TRUE(dataset.Read(path, &error)) << error.toStdString();
@@ -214,7 +224,7 @@ TEST_F(SasFixture, DamagedFilesGiveAMessageOrTheirCompleteRows) {
     std::vector<std::vector<Cell>> rows;
     for (int i = 0; i < 200; ++i)
         rows.push_back({double(i), "text"});
-    ASSERT_TRUE(WriteXpt(good, 5, {{"N", "", nullptr, true, 8}, {"T", "", nullptr, false, 8}}, rows, ""));
+    ASSERT_TRUE(WriteDataset(good, 5, {{"N", "", nullptr, true, 8}, {"T", "", nullptr, false, 8}}, rows, ""));
     QFile in(good);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     const QByteArray bytes = in.readAll();
@@ -276,7 +286,7 @@ TEST_F(SasFixture, DamagedFilesGiveAMessageOrTheirCompleteRows) {
 TEST_F(SasFixture, StopFlagEndsReading) {
     const QString path = dir.filePath(QStringLiteral("big.xpt"));
     std::vector<std::vector<Cell>> rows(50000, std::vector<Cell>{1.0});
-    ASSERT_TRUE(WriteXpt(path, 5, {{"N", "", nullptr, true, 8}}, rows, ""));
+    ASSERT_TRUE(WriteDataset(path, 5, {{"N", "", nullptr, true, 8}}, rows, ""));
     std::atomic<bool> stop{false};
     std::vector<int> seen;
     TSasDataset dataset;
