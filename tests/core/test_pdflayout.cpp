@@ -42,8 +42,13 @@ TEST(PdfLayout, FindsPagesByHeight) {
         int y;
         int page;
     } cases[] = {
-        {-50, 0}, {0, 0}, {layout.PageRect(0).bottom(), 0}, {layout.PageRect(0).bottom() + 1, 1}, // the gap
-        {top1, 1}, {layout.PageRect(250).center().y(), 250}, {layout.ContentSize().height() + 100, 499},
+        {-50, 0},
+        {0, 0},
+        {layout.PageRect(0).bottom(), 0},
+        {layout.PageRect(0).bottom() + 1, 1}, // the gap
+        {top1, 1},
+        {layout.PageRect(250).center().y(), 250},
+        {layout.ContentSize().height() + 100, 499},
     };
     for (const auto& c : cases)
         EXPECT_EQ(layout.PageAt(c.y), c.page) << c.y;

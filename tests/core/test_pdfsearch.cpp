@@ -9,7 +9,9 @@
 #include <ostream>
 
 // Readable QString values in failure messages.
-[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -36,9 +38,9 @@ TEST(PdfFind, StepsThroughMatchesAndWraps) {
     ASSERT_TRUE(r.IsComplete());
     EXPECT_EQ(r.Count(), 3);
     const TStep steps[] = {
-        {{0, -1}, true, TPdfMatch{1, 0}},  {{1, 0}, true, TPdfMatch{1, 1}},  {{1, 1}, true, TPdfMatch{4, 0}},
-        {{4, 0}, true, TPdfMatch{1, 0}},   {{4, 0}, false, TPdfMatch{1, 1}}, {{1, 0}, false, TPdfMatch{4, 0}},
-        {{2, -1}, true, TPdfMatch{4, 0}},  {{2, -1}, false, TPdfMatch{1, 1}}, {{1, -1}, false, TPdfMatch{1, 1}},
+        {{0, -1}, true, TPdfMatch{1, 0}}, {{1, 0}, true, TPdfMatch{1, 1}},   {{1, 1}, true, TPdfMatch{4, 0}},
+        {{4, 0}, true, TPdfMatch{1, 0}},  {{4, 0}, false, TPdfMatch{1, 1}},  {{1, 0}, false, TPdfMatch{4, 0}},
+        {{2, -1}, true, TPdfMatch{4, 0}}, {{2, -1}, false, TPdfMatch{1, 1}}, {{1, -1}, false, TPdfMatch{1, 1}},
         {{5, -1}, true, TPdfMatch{1, 0}},
     };
     for (const TStep& s : steps) {

@@ -374,14 +374,35 @@ private Q_SLOTS:
         QCOMPARE(viewer->SelectedText(), QString("Second page 1 line 3\nSecond page 2 line 1"));
     }
 
+    void draggingPastTheEdgeScrolls() {
+        auto viewer = Show(m_second);
+        QVERIFY(viewer);
+        viewer->SetZoom(TPdfZoomMode::Percent, 100);
+        QWidget* area = viewer->PagesView()->viewport();
+        QScrollBar* v = viewer->PagesView()->verticalScrollBar();
+        const int start = v->value();
+        const QPoint from = viewer->ViewportPoint(0, QPointF(40, OnLine(0).y() - 6));
+        const QPoint below(from.x() + 400, area->height() + 150);
+        SendMouse(area, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(area, QEvent::MouseMove, below, Qt::NoButton, Qt::LeftButton);
+        QTRY_VERIFY(viewer->SelectedText().contains("Second page 2 line 1"));
+        SendMouse(area, QEvent::MouseButtonRelease, below, Qt::LeftButton, Qt::NoButton);
+        QVERIFY(v->value() > start);
+        QVERIFY(viewer->SelectedText().startsWith("Second page 1 line 1\nSecond page 1 line 2"));
+        // Scrolling stops with the button released.
+        const int stopped = v->value();
+        QTest::qWait(100);
+        QCOMPARE(v->value(), stopped);
+    }
+
     void zooms() {
         auto viewer = Show(m_first);
         QVERIFY(viewer);
         TPdfPagesView* view = viewer->PagesView();
         QCOMPARE(viewer->ZoomMode(), TPdfZoomMode::FitWidth);
         // Fit width: the page spans the view but for the margins.
-        const int pageWidth = viewer->ViewportPoint(0, QPointF(MiniPdf::PageWidth, 0)).x() -
-                              viewer->ViewportPoint(0, QPointF(0, 0)).x();
+        const int pageWidth =
+            viewer->ViewportPoint(0, QPointF(MiniPdf::PageWidth, 0)).x() - viewer->ViewportPoint(0, QPointF(0, 0)).x();
         QVERIFY(qAbs(pageWidth - (view->viewport()->width() - 2 * TPdfLayout::Margin)) <= 1);
 
         viewer->SetZoom(TPdfZoomMode::Percent, 150);
@@ -414,8 +435,8 @@ private Q_SLOTS:
         QCOMPARE(viewer->ZoomPercent(), TPdfLayout::MinPercent);
 
         viewer->SetZoom(TPdfZoomMode::FitPage);
-        const int pageHeight = viewer->ViewportPoint(0, QPointF(0, MiniPdf::PageHeight)).y() -
-                               viewer->ViewportPoint(0, QPointF(0, 0)).y();
+        const int pageHeight =
+            viewer->ViewportPoint(0, QPointF(0, MiniPdf::PageHeight)).y() - viewer->ViewportPoint(0, QPointF(0, 0)).y();
         QVERIFY(pageHeight <= view->viewport()->height() - 2 * TPdfLayout::Margin + 1);
     }
 

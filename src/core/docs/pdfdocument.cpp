@@ -9,7 +9,9 @@ Q_LOGGING_CATEGORY(lcPdf, "quellon.docs.pdf")
 namespace {
 
 // Poppler reports damaged files on standard error by default; keep that for the debug log.
-void PopplerMessage(const QString& message, const QVariant&) { qCDebug(lcPdf) << "poppler:" << message; }
+void PopplerMessage(const QString& message, const QVariant&) {
+    qCDebug(lcPdf) << "poppler:" << message;
+}
 
 void RouteMessagesOnce() {
     static const bool routed = [] {
@@ -19,8 +21,8 @@ void RouteMessagesOnce() {
     Q_UNUSED(routed);
 }
 
-void AddOutline(const QVector<Poppler::OutlineItem>& items, const QString& pdfPath,
-                std::vector<TPdfOutlineEntry>& out, int depth) {
+void AddOutline(const QVector<Poppler::OutlineItem>& items, const QString& pdfPath, std::vector<TPdfOutlineEntry>& out,
+                int depth) {
     for (const Poppler::OutlineItem& item : items) {
         if (item.isNull())
             continue;
@@ -139,9 +141,9 @@ std::vector<TPdfLinkArea> TPdfDocument::LinksLocked(int page) const {
             continue;
         // Poppler gives the area as fractions of the page, its height possibly negative.
         const QRectF n = link->linkArea().normalized();
-        links.push_back({QRectF(n.x() * size.width(), n.y() * size.height(), n.width() * size.width(),
-                                n.height() * size.height()),
-                         std::move(target)});
+        links.push_back(
+            {QRectF(n.x() * size.width(), n.y() * size.height(), n.width() * size.width(), n.height() * size.height()),
+             std::move(target)});
     }
     return links;
 }

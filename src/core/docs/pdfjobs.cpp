@@ -107,4 +107,6 @@ void TPdfJobs::StopFind() {
     m_finding = false;
 }
 
-void TPdfJobs::WaitForIdle() { m_pool.waitForDone(); }
+void TPdfJobs::WaitForIdle() {
+    m_pool.waitForDone();
+}

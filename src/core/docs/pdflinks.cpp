@@ -7,7 +7,9 @@
 
 namespace {
 
-QString FolderOf(const QString& pdfPath) { return QFileInfo(pdfPath).absolutePath(); }
+QString FolderOf(const QString& pdfPath) {
+    return QFileInfo(pdfPath).absolutePath();
+}
 
 // Fills the place of a file target from a URL fragment as PDF readers write it:
 // "page=3" (1-based), "nameddest=intro", "page=3&zoom=100", or a bare destination name.

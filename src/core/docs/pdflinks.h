@@ -19,8 +19,8 @@ struct TPdfLinkTarget {
     };
     TKind Kind = TKind::None;
     QString Target;
-    int Page = -1;    // 0-based; -1 when the link names no page
-    double Top = -1;  // place on the page, 0 (top) .. 1 (bottom); -1 when not given
+    int Page = -1;   // 0-based; -1 when the link names no page
+    double Top = -1; // place on the page, 0 (top) .. 1 (bottom); -1 when not given
     QString NamedDestination;
 
     bool IsValid() const { return Kind != TKind::None; }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -27,7 +28,9 @@ const QColor MatchFill(255, 200, 0, 90);
 const QColor CurrentMatchFill(255, 120, 0, 100);
 const QColor CurrentMatchLine(210, 90, 0);
 
-int CostKB(const QImage& image) { return std::max(1, int(image.sizeInBytes() / 1024)); }
+int CostKB(const QImage& image) {
+    return std::max(1, int(image.sizeInBytes() / 1024));
+}
 
 } // namespace
 
@@ -46,6 +49,8 @@ TPdfPagesView::TPdfPagesView(QWidget* parent) : QAbstractScrollArea(parent), m_j
     m_requestTimer.setSingleShot(true);
     m_requestTimer.setInterval(0);
     connect(&m_requestTimer, &QTimer::timeout, this, &TPdfPagesView::RequestVisibleTiles);
+    m_autoScroll.setInterval(30);
+    connect(&m_autoScroll, &QTimer::timeout, this, &TPdfPagesView::AutoScroll);
     connect(m_jobs, &TPdfJobs::TileReady, this, &TPdfPagesView::OnTileReady);
     connect(m_jobs, &TPdfJobs::FoundOnPage, this, &TPdfPagesView::OnFoundOnPage);
     connect(m_jobs, &TPdfJobs::FindFinished, this, [this] {
@@ -86,11 +91,17 @@ void TPdfPagesView::SetDocument(std::shared_ptr<TPdfDocument> doc) {
     Q_EMIT FindChanged();
 }
 
-QPoint TPdfPagesView::Scroll() const { return QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()); }
+QPoint TPdfPagesView::Scroll() const {
+    return QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
 
-double TPdfPagesView::Dpi() const { return std::clamp(double(logicalDpiY()), 72.0, 288.0); }
+double TPdfPagesView::Dpi() const {
+    return std::clamp(double(logicalDpiY()), 72.0, 288.0);
+}
 
-qreal TPdfPagesView::DevicePixelRatio() const { return std::max<qreal>(1.0, viewport()->devicePixelRatioF()); }
+qreal TPdfPagesView::DevicePixelRatio() const {
+    return std::max<qreal>(1.0, viewport()->devicePixelRatioF());
+}
 
 int TPdfPagesView::DeviceDpi100() const {
     return int(std::lround(m_layout.CurrentScale() * 72.0 * DevicePixelRatio() * 100.0));
@@ -326,7 +337,9 @@ void TPdfPagesView::ScheduleRequests() {
         m_requestTimer.start();
 }
 
-bool TPdfPagesView::IsRendering() const { return m_requestTimer.isActive() || m_jobs->IsRendering(); }
+bool TPdfPagesView::IsRendering() const {
+    return m_requestTimer.isActive() || m_jobs->IsRendering();
+}
 
 void TPdfPagesView::RequestVisibleTiles() {
     if (!m_doc || m_layout.CurrentScale() <= 0)
@@ -427,9 +440,7 @@ void TPdfPagesView::PaintPage(QPainter& p, int page, const QRect& exposed) {
 
     const QPointF pageOrigin = r.topLeft();
     const double scale = m_layout.CurrentScale();
-    auto toView = [&](const QRectF& pts) {
-        return QRectF(pageOrigin + pts.topLeft() * scale, pts.size() * scale);
-    };
+    auto toView = [&](const QRectF& pts) { return QRectF(pageOrigin + pts.topLeft() * scale, pts.size() * scale); };
     if (!m_findText.isEmpty()) {
         const QList<QRectF> matches = m_find.Rects(page);
         for (int i = 0; i < matches.size(); ++i) {
@@ -509,7 +520,9 @@ void TPdfPagesView::UpdateSelection() {
     Q_EMIT SelectionChanged();
 }
 
-QString TPdfPagesView::SelectedText() const { return m_selectedText; }
+QString TPdfPagesView::SelectedText() const {
+    return m_selectedText;
+}
 
 void TPdfPagesView::ClearSelection() {
     if (m_selected.empty() && m_band.isNull())
@@ -553,9 +566,16 @@ void TPdfPagesView::mouseMoveEvent(QMouseEvent* event) {
             m_bandStart = ToContent(m_pressPos);
         }
         if (m_selecting) {
+            m_dragPos = pos;
             m_band = QRect(m_bandStart, ToContent(pos)).normalized();
             UpdateSelection();
             viewport()->update();
+            const bool outside =
+                pos.y() < 0 || pos.y() >= viewport()->height() || pos.x() < 0 || pos.x() >= viewport()->width();
+            if (outside && !m_autoScroll.isActive())
+                m_autoScroll.start();
+            else if (!outside)
+                m_autoScroll.stop();
         }
         event->accept();
         return;
@@ -587,11 +607,44 @@ void TPdfPagesView::mouseReleaseEvent(QMouseEvent* event) {
         Q_EMIT LinkActivated(target);
     } else if (m_selecting) {
         m_selecting = false;
+        m_autoScroll.stop();
         if (m_selected.empty())
             m_band = QRect();
         viewport()->update();
     }
     event->accept();
+}
+
+void TPdfPagesView::AutoScroll() {
+    if (!m_selecting) {
+        m_autoScroll.stop();
+        return;
+    }
+    // The further past the edge, the faster.
+    auto speed = [](int beyond) { return std::clamp(beyond / 2, -60, 60) + (beyond < 0 ? -4 : 4); };
+    const QSize vp = viewport()->size();
+    if (m_dragPos.y() < 0)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + speed(m_dragPos.y()));
+    else if (m_dragPos.y() >= vp.height())
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + speed(m_dragPos.y() - vp.height()));
+    if (m_dragPos.x() < 0)
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + speed(m_dragPos.x()));
+    else if (m_dragPos.x() >= vp.width())
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + speed(m_dragPos.x() - vp.width()));
+    m_band = QRect(m_bandStart, ToContent(m_dragPos)).normalized();
+    UpdateSelection();
+    viewport()->update();
+}
+
+void TPdfPagesView::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    QAction* copy = menu.addAction(tr("&Copy"), this, &TPdfPagesView::CopySelection);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setEnabled(HasSelection());
+    menu.addSeparator();
+    menu.addAction(tr("Fit &width"), this, [this] { SetZoom(TPdfZoomMode::FitWidth); });
+    menu.addAction(tr("Fit &page"), this, [this] { SetZoom(TPdfZoomMode::FitPage); });
+    menu.exec(event->globalPos());
 }
 
 // ---- find ----

@@ -79,6 +79,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
@@ -86,9 +87,9 @@ private:
         int Page = -1;
         double Fx = 0; // point of the page as fractions of its size
         double Fy = 0;
-        int Dx = 0;    // and the pixels beyond the page (margin, gap)
+        int Dx = 0; // and the pixels beyond the page (margin, gap)
         int Dy = 0;
-        QPoint At;     // viewport position it has to keep
+        QPoint At; // viewport position it has to keep
     };
 
     QPoint Scroll() const;
@@ -110,6 +111,7 @@ private:
     const TPdfLinkArea* LinkAt(QPoint viewportPos, bool wait);
     const std::vector<TPdfWord>& WordsOf(int page);
     void UpdateSelection();
+    void AutoScroll();
     void OnFoundOnPage(int page, const QList<QRectF>& rects);
     void TryPendingFind();
     void ShowMatch(const TPdfMatch& match);
@@ -130,9 +132,11 @@ private:
     const TPdfLinkArea* m_pressedLink = nullptr;
     int m_pressedLinkPage = -1;
     bool m_selecting = false;
-    QPoint m_pressPos;     // viewport
-    QPoint m_bandStart;    // content
-    QRect m_band;          // content
+    QPoint m_pressPos;                             // viewport
+    QPoint m_bandStart;                            // content
+    QRect m_band;                                  // content
+    QPoint m_dragPos;                              // viewport, last mouse position while selecting
+    QTimer m_autoScroll;                           // scrolls while the selection is dragged past an edge
     std::map<int, std::vector<QRectF>> m_selected; // page → boxes of the selected words
     QString m_selectedText;
 

@@ -264,8 +264,8 @@ std::shared_ptr<TPdfDocument> TPdfViewer::Load(const QString& path) {
         message = tr("The file \"%1\" does not exist.").arg(QDir::toNativeSeparators(clean));
         break;
     case TPdfDocument::TLoadError::Locked:
-        message = tr("The file \"%1\" is protected by a password and cannot be shown.")
-                      .arg(QDir::toNativeSeparators(clean));
+        message =
+            tr("The file \"%1\" is protected by a password and cannot be shown.").arg(QDir::toNativeSeparators(clean));
         break;
     default:
         message = tr("The file \"%1\" cannot be read as a PDF document.").arg(QDir::toNativeSeparators(clean));
@@ -351,8 +351,12 @@ void TPdfViewer::FollowLink(const TPdfLinkTarget& target) {
     }
 }
 
-bool TPdfViewer::CanGoBack() const { return m_history.CanGoBack(); }
-bool TPdfViewer::CanGoForward() const { return m_history.CanGoForward(); }
+bool TPdfViewer::CanGoBack() const {
+    return m_history.CanGoBack();
+}
+bool TPdfViewer::CanGoForward() const {
+    return m_history.CanGoForward();
+}
 
 bool TPdfViewer::ShowHistoryPlace(const TPdfPlace& place) {
     if (!m_view->Document() || place.File != m_view->Document()->FilePath()) {
@@ -383,16 +387,32 @@ void TPdfViewer::GoForward() {
 
 // ---- pages, zoom, selection, find ----
 
-int TPdfViewer::PageCount() const { return m_view->PageCount(); }
-int TPdfViewer::CurrentPage() const { return m_view->CurrentPage(); }
-void TPdfViewer::GoToPage(int page) { m_view->GoTo(page); }
+int TPdfViewer::PageCount() const {
+    return m_view->PageCount();
+}
+int TPdfViewer::CurrentPage() const {
+    return m_view->CurrentPage();
+}
+void TPdfViewer::GoToPage(int page) {
+    m_view->GoTo(page);
+}
 
-void TPdfViewer::SetZoom(TPdfZoomMode mode, int percent) { m_view->SetZoom(mode, percent); }
-TPdfZoomMode TPdfViewer::ZoomMode() const { return m_view->ZoomMode(); }
-int TPdfViewer::ZoomPercent() const { return m_view->ZoomPercent(); }
+void TPdfViewer::SetZoom(TPdfZoomMode mode, int percent) {
+    m_view->SetZoom(mode, percent);
+}
+TPdfZoomMode TPdfViewer::ZoomMode() const {
+    return m_view->ZoomMode();
+}
+int TPdfViewer::ZoomPercent() const {
+    return m_view->ZoomPercent();
+}
 
-QString TPdfViewer::SelectedText() const { return m_view->SelectedText(); }
-void TPdfViewer::CopySelection() const { m_view->CopySelection(); }
+QString TPdfViewer::SelectedText() const {
+    return m_view->SelectedText();
+}
+void TPdfViewer::CopySelection() const {
+    m_view->CopySelection();
+}
 
 void TPdfViewer::Find(const QString& text, bool forward, bool caseSensitive) {
     if (m_findEdit->text() != text)
@@ -410,12 +430,22 @@ void TPdfViewer::FindPrevious() {
     Find(m_findEdit->text(), false);
 }
 
-int TPdfViewer::MatchCount() const { return m_view->MatchCount(); }
-bool TPdfViewer::IsFindComplete() const { return m_view->IsFindComplete(); }
-TPdfMatch TPdfViewer::CurrentMatch() const { return m_view->CurrentMatch(); }
+int TPdfViewer::MatchCount() const {
+    return m_view->MatchCount();
+}
+bool TPdfViewer::IsFindComplete() const {
+    return m_view->IsFindComplete();
+}
+TPdfMatch TPdfViewer::CurrentMatch() const {
+    return m_view->CurrentMatch();
+}
 
-QPoint TPdfViewer::ViewportPoint(int page, QPointF points) const { return m_view->ViewportPoint(page, points); }
-bool TPdfViewer::IsRendering() const { return m_view->IsRendering(); }
+QPoint TPdfViewer::ViewportPoint(int page, QPointF points) const {
+    return m_view->ViewportPoint(page, points);
+}
+bool TPdfViewer::IsRendering() const {
+    return m_view->IsRendering();
+}
 
 void TPdfViewer::UpdatePageField(int page) {
     if (!m_pageEdit->hasFocus())
@@ -477,7 +507,9 @@ void TPdfViewer::SetOutlineVisible(bool visible) {
         m_outlineButton->setChecked(visible);
 }
 
-bool TPdfViewer::IsOutlineVisible() const { return m_outlineButton->isChecked(); }
+bool TPdfViewer::IsOutlineVisible() const {
+    return m_outlineButton->isChecked();
+}
 
 void TPdfViewer::FillOutline() {
     m_outline->clear();
