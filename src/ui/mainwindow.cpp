@@ -10,6 +10,10 @@
 #include "ui/app/formstrings.h"
 #include "ui/app/messages.h"
 #include "ui/app/windowlayout.h"
+#include "docs/doctabs.h"
+#include "ui/docs/documentarea.h"
+#include "ui/docs/docviewer.h"
+#include "ui/docs/pagecontrol.h"
 #include "ui/nav/menuicons.h"
 #include "ui/nav/thinbar.h"
 #include "ui/nav/treepopup.h"
@@ -27,6 +31,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QMenu>
 #include <QSplitter>
 #include <QStatusBar>
@@ -48,6 +53,7 @@ TFrmMain::TFrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
     buildMenus();
     FormCreate();
     buildTreePopup();
+    connectDocumentArea();
     connect(m_leftPages, &QTabWidget::currentChanged, this, &TFrmMain::leftPageChanged);
 }
 
@@ -117,15 +123,10 @@ void TFrmMain::buildLayout() {
         m_leftPages->setTabVisible(m_leftPages->addTab(w, QLatin1String(hp.caption)), false);
     }
 
-    m_documents = new QTabWidget(splitter);
-    m_documents->setObjectName(QStringLiteral("pcDocuments"));
-    m_documents->setDocumentMode(true);
-    m_startPage = new QTextBrowser();
-    m_startPage->setObjectName(QStringLiteral("wbStartPage"));
-    m_startPage->setOpenExternalLinks(true);
-    m_documents->addTab(m_startPage, QStringLiteral("Start Page"));
+    m_docArea = new TDocumentArea(nullptr, &ConfigItem, splitter);
+    m_startPage = m_docArea->StartPage();
     splitter->addWidget(m_leftPane);
-    splitter->addWidget(m_documents);
+    splitter->addWidget(m_docArea);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
     m_leftPane->setMinimumWidth(kNavigationPaneWidth);
@@ -138,6 +139,12 @@ void TFrmMain::buildLayout() {
     m_viewType->setObjectName(QStringLiteral("lblViewType"));
     statusBar()->addWidget(m_statusText, 1);
     statusBar()->addPermanentWidget(m_viewType);
+    m_loadProgress = new QProgressBar(this);
+    m_loadProgress->setObjectName(QStringLiteral("pbLoading"));
+    m_loadProgress->setRange(0, 100);
+    m_loadProgress->setMaximumWidth(160);
+    m_loadProgress->setVisible(false);
+    statusBar()->addPermanentWidget(m_loadProgress);
     resize(1200, 800);
 }
 
@@ -174,6 +181,7 @@ void TFrmMain::buildMenus() {
 
 void TFrmMain::FormCreate() {
     DmParse = std::make_unique<TDmParse>();
+    m_docArea->SetParse(DmParse.get());
     DmLang().SetSettings(&DmParse->UserSettings);
     DmLang().SetGlobalFilter(&GlobalFilter);
     m_displayState.Parse = DmParse.get();
@@ -343,7 +351,7 @@ void TFrmMain::setStatusText(const QString& key, const QString& fallback) {
 
 bool TFrmMain::confirmCloseDocuments(bool asWarning) {
     // The start page is not a document.
-    if (m_documents->count() <= 1 || DmParse->BackboneInfoManager.BackboneType == btNeeS)
+    if (m_docArea->TabCount() == 0 || DmParse->BackboneInfoManager.BackboneType == btNeeS)
         return true;
     const auto answer = ShowMessageBox(
         this, asWarning ? QMessageBox::Warning : QMessageBox::Information,
@@ -353,8 +361,7 @@ bool TFrmMain::confirmCloseDocuments(bool asWarning) {
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No);
     if (answer == QMessageBox::Cancel)
         return false;
-    while (m_documents->count() > 1)
-        m_documents->removeTab(m_documents->count() - 1);
+    m_docArea->CloseAllTabs();
     return true;
 }
 
@@ -679,4 +686,74 @@ void TFrmMain::ChangeLanguage(const QString& lang) {
     ApplyWindowLayout(this, ConfigItem.ApplicationLang);
     setNavigationPaneWidth(NavigationPaneWidthForLanguage(ConfigItem.ApplicationLang, m_leftPane->width()));
     WriteConfigItemToXml();
+}
+
+void TFrmMain::connectDocumentArea() {
+    connect(this, &TFrmMain::OpenNodeRequested, m_docArea,
+            [this](TItemNodeInfo* node, bool newTab) { m_docArea->OpenDocFile(node, newTab); });
+    connect(this, &TFrmMain::OpenNodeExternallyRequested, this, &TFrmMain::openNodeOutside);
+    connect(m_docArea, &TDocumentArea::StatusText, this, [this](const QString& text) {
+        m_statusText->setText(text);
+    });
+    connect(m_docArea, &TDocumentArea::LoadProgress, this, [this](int percent) {
+        m_loadProgress->setVisible(percent >= 0 && percent < 100);
+        if (percent >= 0)
+            m_loadProgress->setValue(percent);
+    });
+    connect(m_docArea, &TDocumentArea::DocumentMenuChanged, this,
+            [this] { m_docArea->FillDocumentMenu(m_menus.Document); });
+    TKvtzTabBar* bar = m_docArea->PageControl()->KvtzTabBar();
+    bar->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(bar, &QWidget::customContextMenuRequested, this, &TFrmMain::showTabPopup);
+}
+
+// A document opened outside the program: the system's application for its type.
+void TFrmMain::openNodeOutside(TItemNodeInfo* node) {
+    const QString path = node ? DocumentPathOf(*node) : QString();
+    if (path.isEmpty())
+        return;
+    if (!QFileInfo::exists(path)) {
+        ShowMessageBox(this, QMessageBox::Warning,
+                       FormatMessage(LangStrOr(QStringLiteral("msg.mainunit.file.cannot.open"),
+                                               QStringLiteral("The file %s cannot be opened.")),
+                                     {path}),
+                       LangStrOr(QStringLiteral("msg.mainunit.file.cannot.open.window.title"), QStringLiteral("Warning")));
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+// The popup of a document tab; a right click first makes the tab active.
+void TFrmMain::showTabPopup(const QPoint& pos) {
+    TKvtzTabBar* bar = m_docArea->PageControl()->KvtzTabBar();
+    const int index = bar->tabAt(pos);
+    if (index < 0)
+        return;
+    m_docArea->SetActiveTab(index);
+    TKvtzPageControl* pages = m_docArea->PageControl();
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("pmPageContent"));
+    QAction* back = menu.addAction(LangStrOr(QStringLiteral("str.back"), QStringLiteral("Bac&k")));
+    back->setVisible(pages->BackButtonVisible());
+    connect(back, &QAction::triggered, m_docArea, &TDocumentArea::GoBack);
+    QAction* forward = menu.addAction(LangStrOr(QStringLiteral("str.forward"), QStringLiteral("&Forward")));
+    forward->setVisible(pages->ForwardButtonVisible());
+    connect(forward, &QAction::triggered, m_docArea, &TDocumentArea::GoForward);
+    menu.addSeparator();
+    connect(menu.addAction(QStringLiteral("&Close Tab")), &QAction::triggered, m_docArea,
+            &TDocumentArea::CloseActiveTab);
+    connect(menu.addAction(QStringLiteral("Close Other &Tabs")), &QAction::triggered, m_docArea,
+            &TDocumentArea::CloseOtherTabs);
+    connect(menu.addAction(QStringLiteral("Cl&ose All Tabs")), &QAction::triggered, m_docArea,
+            &TDocumentArea::CloseAllTabs);
+    menu.addSeparator();
+    connect(menu.addAction(QStringLiteral("Open In &New Window")), &QAction::triggered, this,
+            [this, index] { m_docArea->OpenTabInNewWindow(index); });
+    connect(menu.addAction(QStringLiteral("&Copy Link")), &QAction::triggered, this, [this, index] {
+        const QString link = m_docArea->LinkOfTab(index);
+        if (!link.isEmpty())
+            QGuiApplication::clipboard()->setText(link);
+    });
+    ChangeFormDisplayStrings(&menu, DmLang());
+    menu.exec(bar->mapToGlobal(pos));
 }

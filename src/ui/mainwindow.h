@@ -25,10 +25,14 @@ class TThinBar;
 class TTreePopup;
 class TVirtualNode;
 
+class TDocumentArea;
+class QProgressBar;
+
 class TFrmMain final : public QMainWindow {
     Q_OBJECT
 public:
     explicit TFrmMain(const QStringList& arguments, QWidget* parent = nullptr);
+    TDocumentArea* DocumentArea() const { return m_docArea; }
     ~TFrmMain() override;
 
     TConfigItem ConfigItem;
@@ -114,14 +118,18 @@ private:
     bool m_shownOnce = false;
     QTimer* m_timer2 = nullptr;
     TMainMenus m_menus;
+    void connectDocumentArea();
+    void openNodeOutside(TItemNodeInfo* node);
+    void showTabPopup(const QPoint& pos);
     TTreePopup* m_treePopup = nullptr;
     TNavTree* m_popupTree = nullptr; // the tree the popup was opened on
     QSplitter* m_splitter = nullptr;
     QWidget* m_leftPane = nullptr;
     TThinBar* m_thinLeft = nullptr;
     QTabWidget* m_leftPages = nullptr;
-    QTabWidget* m_documents = nullptr;
+    TDocumentArea* m_docArea = nullptr;
     QTextBrowser* m_startPage = nullptr;
+    QProgressBar* m_loadProgress = nullptr;
     QLabel* m_statusText = nullptr;
     QLabel* m_viewType = nullptr;
     QList<QAction*> m_reopenActions;

@@ -3,12 +3,14 @@
 #include "app/folders.h"
 #include "model/dmparse.h"
 #include "nav/virtualtree.h"
+#include "ui/docs/documentarea.h"
 #include "ui/mainwindow.h"
 #include "ui/nav/treemodel.h"
 #include "ui/navtree.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
@@ -94,6 +96,39 @@ private Q_SLOTS:
         QCOMPARE(countLeaves(toc, true, 16), replaced);
         window.SetTOCViewType(vtCurrentView);
         QCOMPARE(countLeaves(toc, true, 16), 0);
+        window.close();
+    }
+
+    void activatingALeafOpensItsDocumentUntilAnotherDossierOpens() {
+        TFrmMain window({QStringLiteral("quellon")});
+        window.show();
+        window.OpenApplication(kSamples + QStringLiteral("/eu-demo"), true);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        TVirtualTree& toc = window.TocTree()->Tree();
+        TVirtualNode* viewRoot = toc.GetFirst()->FirstChild();
+        window.TocTree()->View()->expand(window.TocTree()->Model()->IndexOf(viewRoot));
+        toc.FullExpand(viewRoot);
+        TVirtualNode* leafNode = nullptr;
+        for (TVirtualNode* node : toc.Nodes())
+            if (node->Data().NodeType == ntLeaf && node->Data().LeafInfo &&
+                node->Data().LeafInfo->url.endsWith(QStringLiteral(".pdf"))) {
+                leafNode = node;
+                break;
+            }
+        QVERIFY(leafNode);
+        Q_EMIT window.TocTree()->NodeActivated(leafNode);
+        TDocumentArea* docs = window.DocumentArea();
+        QCOMPARE(docs->TabCount(), 1);
+        QVERIFY(!docs->StartPageShown());
+        QMenu* documentMenu = window.findChild<QMenu*>(QStringLiteral("miDocument"));
+        QVERIFY(documentMenu && documentMenu->isEnabled());
+        QVERIFY(documentMenu->actions().first()->text().contains(leafNode->Data().LeafInfo->title));
+
+        // Another dossier closes the open documents and brings the start page back.
+        window.OpenApplication(kSamples + QStringLiteral("/us-demo"), true);
+        QCOMPARE(docs->TabCount(), 0);
+        QVERIFY(docs->StartPageShown());
+        QVERIFY(!documentMenu->isEnabled());
         window.close();
     }
 

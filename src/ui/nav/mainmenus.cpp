@@ -88,6 +88,9 @@ void TMainMenus::Build(QMainWindow* window) {
     SearchStudies = item(Search, "miSearchStudies", "&Studies...", false);
     SearchStudies->setData(1002);
 
+    Document = menu(window, "miDocument", "&Document");
+    Document->setEnabled(false);
+
     NeeS = menu(window, "miNeeS", "NeeS");
     const char* const neesNames[] = {"miNeeSCTD", "miNeeSM1", "miNeeSM2", "miNeeSM3", "miNeeSM4", "miNeeSM5"};
     const char* const neesTexts[] = {"CTD TOC", "M1 TOC", "M2 TOC", "M3 TOC", "M4 TOC", "M5 TOC"};

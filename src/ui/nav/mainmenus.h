@@ -45,6 +45,7 @@ struct TMainMenus {
     QAction* SearchTOC = nullptr;
     QAction* SearchStudies = nullptr;
 
+    QMenu* Document = nullptr; // one item per open tab, filled by the document area
     QMenu* NeeS = nullptr;
     std::array<QAction*, size_t(TNeeSToc::Count)> NeeSItems{};
 
