@@ -423,7 +423,8 @@ void TFrmMain::OpenFolder(const QString& folder) {
         QApplication::restoreOverrideCursor();
         return;
     }
-    setPageVisible("tsRegActivity", type == btApplication);
+    // The activity view has no content of its own yet: its tab stays hidden rather than empty.
+    setPageVisible("tsRegActivity", false);
     setStatusText(QStringLiteral("msg.mainunit.init.data"), QStringLiteral("Initialising data..."));
     ConfigItem.LastOpenedPath = folder;
     WriteConfigItemToXml();
