@@ -111,6 +111,24 @@ private Q_SLOTS:
         QCOMPARE(viewer->CurrentPage(), 0);
     }
 
+    void keepsThePlaceWhenShownLater() {
+        // Tabs open their file before the tab has its size.
+        TPdfViewer viewer;
+        QVERIFY(viewer.OpenFile(m_first));
+        QVERIFY(viewer.NavigateTo(m_second, 2));
+        viewer.resize(700, 500);
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        QCOMPARE(viewer.CurrentFile(), m_second);
+        QCOMPARE(viewer.CurrentPage(), 2);
+        viewer.resize(1100, 800);
+        QTRY_VERIFY(viewer.PagesView()->width() > 900); // the layout has passed the new size on
+        QCOMPARE(viewer.CurrentPage(), 2);
+        viewer.GoBack();
+        QCOMPARE(viewer.CurrentFile(), m_first);
+        QCOMPARE(viewer.CurrentPage(), 0);
+    }
+
     void showsInPlaceOnlyPdfFiles_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("inPlace");
