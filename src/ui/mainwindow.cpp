@@ -472,9 +472,9 @@ void TFrmMain::SetTOCViewType(TTOCViewType type) {
 }
 
 void TFrmMain::applyRegionVisibility() {
-    const QString region = DmParse->ApplicationInfo->Region;
-    const bool studies = region != QLatin1String("jp") && !region.isEmpty();
-    setPageVisible("tsStudyView", studies);
+    // The study view is not built yet: an empty tab would only mislead, so it stays hidden for
+    // every region until its trees exist (it will then be hidden for "jp" only).
+    setPageVisible("tsStudyView", false);
 }
 
 void TFrmMain::ShowOpenWarnings(bool always) {
