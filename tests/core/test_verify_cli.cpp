@@ -63,7 +63,7 @@ TEST(VerifyCli, IntactDossierPasses) {
     const QList<QByteArray> lines = r.out.trimmed().split('\n');
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.last(),
-              QByteArray("46 entries: 46 verified, 0 failed, 0 file not found, 0 empty path, 0 not verified"));
+              QByteArray("48 entries: 48 verified, 0 failed, 0 file not found, 0 empty path, 0 not verified"));
     // First entries: the oldest sequence's backbones, then its first leaf.
     ASSERT_GE(lines.size(), 3);
     EXPECT_TRUE(lines[0].startsWith("0000\tIndex Backbone file\tcvsVerifiedSucc\t")) << lines[0].constData();
@@ -128,7 +128,7 @@ TEST(VerifyCli, DamagedCopyReportsEachProblemAndTheRestStillPasses) {
     const CliRun json = runVerify({app, QStringLiteral("--json")});
     EXPECT_EQ(json.exitCode, 1);
     const QJsonArray rows = QJsonDocument::fromJson(json.out).array();
-    ASSERT_EQ(rows.size(), 46) << json.err.constData();
+    ASSERT_EQ(rows.size(), 48) << json.err.constData();
     struct Expect {
         QString tail;
         const char* status;
@@ -148,7 +148,7 @@ TEST(VerifyCli, DamagedCopyReportsEachProblemAndTheRestStillPasses) {
     int verified = 0;
     for (const QJsonValue& v : rows)
         verified += v.toObject().value(QStringLiteral("status")).toString() == QLatin1String("cvsVerifiedSucc");
-    EXPECT_EQ(verified, 42);
+    EXPECT_EQ(verified, 44);
     EXPECT_EQ(entryFor(rows, QStringLiteral("zv-305-report-body.pdf")).value(QStringLiteral("status")).toString(),
               QLatin1String("cvsVerifiedSucc"))
         << "the last entry, after the unreadable one";
@@ -160,7 +160,7 @@ TEST(VerifyCli, DamagedCopyReportsEachProblemAndTheRestStillPasses) {
     EXPECT_EQ(parallel.exitCode, 1);
     EXPECT_EQ(parallel.out, serial.out);
     EXPECT_TRUE(
-        serial.out.endsWith("46 entries: 42 verified, 3 failed, 1 file not found, 0 empty path, 0 not verified\n"))
+        serial.out.endsWith("48 entries: 44 verified, 3 failed, 1 file not found, 0 empty path, 0 not verified\n"))
         << serial.out.right(120).constData();
 }
 
