@@ -3,6 +3,7 @@
 #include "nav/display.h"
 
 #include "app/config.h"
+#include "docs/doctabs.h"
 #include "app/langmodule.h"
 #include "app/settings.h"
 #include "model/displaylookup.h"
@@ -465,14 +466,7 @@ QString GetFormattedLeafTitle(const TDmParse& parse, TItemNodeInfo& info, const 
 QString GetLeafRelativePathSuffix(const TLeafInfo& leaf) {
     if (leaf.operation.toLower() == QLatin1String("delete"))
         return {};
-    QString url = leaf.url;
-    url.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    QString root =
-        leaf.SubmInfo && leaf.SubmInfo->BackboneInfo ? leaf.SubmInfo->BackboneInfo->BackboneRootUrl : QString();
-    root.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (!root.isEmpty() && !root.endsWith(QLatin1Char('/')))
-        root += QLatin1Char('/');
-    const QString relative = !root.isEmpty() && url.startsWith(root) ? url.mid(root.size()) : url;
+    const QString relative = UrlRelativeToSequence(leaf);
     if (relative.trimmed().isEmpty())
         return {};
     return QStringLiteral(" <") + relative + QLatin1Char('>');

@@ -13,9 +13,15 @@ namespace {
 
 QString resourceName(int index) { return QStringLiteral(":/icons/tree/%1.svg").arg(index); }
 
-// Rendered once per index at 1x, 2x and 3x so high-DPI screens get sharp pictures.
-QIcon render(int index) {
-    QSvgRenderer renderer(resourceName(index));
+QIcon render(int index) { return TreeIcons::FromSvg(resourceName(index)); }
+
+} // namespace
+
+namespace TreeIcons {
+
+// Rendered once at 1x, 2x and 3x so high-DPI screens get sharp pictures.
+QIcon FromSvg(const QString& resource) {
+    QSvgRenderer renderer(resource);
     if (!renderer.isValid())
         return {};
     QIcon icon;
@@ -30,10 +36,6 @@ QIcon render(int index) {
     }
     return icon;
 }
-
-} // namespace
-
-namespace TreeIcons {
 
 QIcon Icon(int index) {
     static QHash<int, QIcon> cache;

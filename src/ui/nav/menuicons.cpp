@@ -4,9 +4,6 @@
 #include "ui/app/treeicons.h"
 
 #include <QHash>
-#include <QPainter>
-#include <QPixmap>
-#include <QSvgRenderer>
 
 namespace MenuIcons {
 
@@ -17,19 +14,7 @@ QIcon Command(const QString& name) {
     auto it = cache.constFind(name);
     if (it != cache.constEnd())
         return it.value();
-    QIcon icon;
-    QSvgRenderer renderer(QStringLiteral(":/icons/cmd/%1.svg").arg(name));
-    if (renderer.isValid()) {
-        for (int scale : {1, 2, 3}) {
-            QPixmap pm(16 * scale, 16 * scale);
-            pm.fill(Qt::transparent);
-            QPainter p(&pm);
-            renderer.render(&p);
-            p.end();
-            pm.setDevicePixelRatio(scale);
-            icon.addPixmap(pm);
-        }
-    }
+    const QIcon icon = TreeIcons::FromSvg(QStringLiteral(":/icons/cmd/%1.svg").arg(name));
     cache.insert(name, icon);
     return icon;
 }
