@@ -11,6 +11,7 @@
 #include "ui/app/messages.h"
 #include "ui/app/windowlayout.h"
 #include "docs/doctabs.h"
+#include "nav/popuprules.h"
 #include "ui/docs/documentarea.h"
 #include "ui/docs/docviewer.h"
 #include "ui/docs/pagecontrol.h"
@@ -724,7 +725,8 @@ void TFrmMain::openNodeOutside(TItemNodeInfo* node) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-// The popup of a document tab; a right click first makes the tab active.
+// The popup of a document tab; a right click first makes the tab active. Items follow the tab
+// popup rules; those whose feature the program does not have yet stay disabled.
 void TFrmMain::showTabPopup(const QPoint& pos) {
     TKvtzTabBar* bar = m_docArea->PageControl()->KvtzTabBar();
     const int index = bar->tabAt(pos);
@@ -732,14 +734,28 @@ void TFrmMain::showTabPopup(const QPoint& pos) {
         return;
     m_docArea->SetActiveTab(index);
     TKvtzPageControl* pages = m_docArea->PageControl();
+    TPagePopupContext context;
+    context.Region = DmParse->ApplicationInfo ? DmParse->ApplicationInfo->Region : QString();
+    context.BackVisible = pages->BackButtonVisible();
+    context.ForwardVisible = pages->ForwardButtonVisible();
+    const TPagePopupState state = ComputePagePopup(m_docArea->TabRecord(index), context);
+
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("pmPageContent"));
-    QAction* back = menu.addAction(LangStrOr(QStringLiteral("str.back"), QStringLiteral("Bac&k")));
-    back->setVisible(pages->BackButtonVisible());
-    connect(back, &QAction::triggered, m_docArea, &TDocumentArea::GoBack);
-    QAction* forward = menu.addAction(LangStrOr(QStringLiteral("str.forward"), QStringLiteral("&Forward")));
-    forward->setVisible(pages->ForwardButtonVisible());
-    connect(forward, &QAction::triggered, m_docArea, &TDocumentArea::GoForward);
+    using G = TPagePopupItem;
+    auto add = [&](G item, const char* text, auto&& action) {
+        QAction* a = menu.addAction(QLatin1String(text));
+        ApplyMenuItemState(a, state[item]);
+        connect(a, &QAction::triggered, this, action);
+        return a;
+    };
+    auto later = [&](G item, const char* text) {
+        QAction* a = menu.addAction(QLatin1String(text));
+        ApplyMenuItemState(a, state[item]);
+        a->setEnabled(false);
+    };
+    add(G::Back, "Bac&k", [this] { m_docArea->GoBack(); });
+    add(G::Forward, "&Forward", [this] { m_docArea->GoForward(); });
     menu.addSeparator();
     connect(menu.addAction(QStringLiteral("&Close Tab")), &QAction::triggered, m_docArea,
             &TDocumentArea::CloseActiveTab);
@@ -748,13 +764,17 @@ void TFrmMain::showTabPopup(const QPoint& pos) {
     connect(menu.addAction(QStringLiteral("Cl&ose All Tabs")), &QAction::triggered, m_docArea,
             &TDocumentArea::CloseAllTabs);
     menu.addSeparator();
-    connect(menu.addAction(QStringLiteral("Open In &New Window")), &QAction::triggered, this,
-            [this, index] { m_docArea->OpenTabInNewWindow(index); });
-    connect(menu.addAction(QStringLiteral("&Copy Link")), &QAction::triggered, this, [this, index] {
+    add(G::OpenInNewWindow, "Open In &New Window", [this, index] { m_docArea->OpenTabInNewWindow(index); });
+    add(G::CopyLink, "&Copy Link", [this, index] {
         const QString link = m_docArea->LinkOfTab(index);
         if (!link.isEmpty())
             QGuiApplication::clipboard()->setText(link);
     });
-    ChangeFormDisplayStrings(&menu, DmLang());
+    later(G::LeafListSameFile, "Leaf List referenced the same file");
+    menu.addSeparator();
+    later(G::AddToPrintJob, "Add To Print &Job");
+    later(G::AddToBookmarks, "Add To &Bookmarks");
+    later(G::VerifyChecksum, "&Verify Checksum");
+    later(G::Properties, "&Properties");
     menu.exec(bar->mapToGlobal(pos));
 }
