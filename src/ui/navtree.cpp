@@ -111,7 +111,8 @@ void TNavTree::Clear() { m_tree.Clear(); }
 
 void TNavTree::afterFill(TVirtualNode* node) {
     SortChildren(m_state, m_tree, node, true);
-    Refresh();
+    if (!m_fillBatch)
+        Refresh();
 }
 
 void TNavTree::Refresh() {
@@ -179,14 +180,20 @@ void TNavTree::ExpandAll() {
     if (mode == TExpandAllMode::Nothing)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_fillBatch = true;
+    m_model->BeginBatch();
     if (mode == TExpandAllMode::Everything)
         m_tree.FullExpand(node);
     else
         m_tree.FullExpand(node, [node](const TVirtualNode* n) {
             return n == node || n->Data().NodeType != ntSTFCompositeSection;
         });
+    m_fillBatch = false;
     // Newly shown rows may be ones the current view hides.
     Refresh();
+    m_model->EndBatch();
+    // The reset of the batch forgets the current row.
+    FocusNode(node);
     ScrollToFocused();
     QApplication::restoreOverrideCursor();
 }

@@ -64,6 +64,9 @@ private:
     TNodeDisplayState& m_state;
     TVirtualTree m_tree;
     std::unique_ptr<TTreePopulator> m_populator;
+    // Set while many nodes are filled in one go: each fill would otherwise walk the whole tree
+    // again, which makes expanding a large dossier quadratic. The batch refreshes once at its end.
+    bool m_fillBatch = false;
     TTreeModel* m_model = nullptr;
     TTextRunDelegate* m_delegate = nullptr;
     QTreeView* m_view = nullptr;

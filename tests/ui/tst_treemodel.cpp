@@ -366,6 +366,43 @@ private Q_SLOTS:
         QCOMPARE(Dump(f.model).section(',', -1), QStringLiteral("bare(m1(leaf))"));
     }
 
+    void batchedFillingEndsInOneResetWithTheExpansions() {
+        TFixture f;
+        f.tree.SetOnInitChildren([&](TVirtualNode* node) {
+            for (int i = 0; i < 2; ++i) {
+                TVirtualNode* s = Add(f.tree, node, g_names.value(node) + QString::number(i));
+                if (g_names.value(node).size() < 3) {
+                    f.tree.AddLoadingPlaceholder(s);
+                    g_names.insert(s->FirstChild(), "Loading");
+                }
+            }
+        });
+        TVirtualNode* root = Add(f.tree, nullptr, "r");
+        f.tree.AddLoadingPlaceholder(root);
+        g_names.insert(root->FirstChild(), "Loading");
+        QTreeView view;
+        ConnectTreeView(&view, &f.model);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        QSignalSpy inserted(&f.model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(&f.model, &QAbstractItemModel::modelReset);
+        f.model.BeginBatch();
+        f.model.BeginBatch(); // nested
+        f.tree.FullExpand(root);
+        f.model.EndBatch();
+        QCOMPARE(reset.size(), 0);
+        f.model.EndBatch();
+        QCOMPARE(inserted.size(), 0);
+        QCOMPARE(reset.size(), 1);
+        QCOMPARE(Dump(f.model), QStringLiteral("r(r0(r00(r000,r001),r01(r010,r011)),r1(r10(r100,r101),r11(r110,r111)))"));
+        // The views show the expansion the tree recorded during the batch.
+        for (const char* name : {"r", "r0", "r01", "r1", "r11"})
+            QVERIFY2(view.isExpanded(f.model.IndexOf(f[QLatin1String(name)])), name);
+        f.model.EndBatch(); // unbalanced: ignored
+        QCOMPARE(reset.size(), 1);
+    }
+
     void clearAndTreeDestruction() {
         auto tree = std::make_unique<TVirtualTree>();
         TTreeModel model(tree.get());

@@ -156,6 +156,21 @@ void TTreeModel::RequestExpansionState() {
         RequestExpansion(top);
 }
 
+void TTreeModel::BeginBatch() {
+    if (m_batch++ == 0)
+        beginResetModel();
+}
+
+void TTreeModel::EndBatch() {
+    if (m_batch == 0 || --m_batch > 0)
+        return;
+    m_rows.clear();
+    m_rowHolders.clear();
+    m_pending = TPending::None;
+    endResetModel();
+    RequestExpansionState();
+}
+
 // --- QAbstractItemModel -----------------------------------------------------------------------
 
 QModelIndex TTreeModel::index(int row, int column, const QModelIndex& parent) const {
@@ -259,6 +274,8 @@ Qt::ItemFlags TTreeModel::flags(const QModelIndex& index) const {
 // --- Tree notifications -----------------------------------------------------------------------
 
 void TTreeModel::ChildrenAboutToBeInserted(TVirtualNode* parent, int first, int last) {
+    if (m_batch > 0)
+        return;
     if (!IsExposed(parent))
         return;
     int count = 0;
@@ -274,6 +291,8 @@ void TTreeModel::ChildrenAboutToBeInserted(TVirtualNode* parent, int first, int 
 }
 
 void TTreeModel::ChildrenInserted(TVirtualNode* parent, int first, int last) {
+    if (m_batch > 0)
+        return;
     DropRows(parent);
     if (m_pending != TPending::Insert)
         return;
@@ -284,6 +303,8 @@ void TTreeModel::ChildrenInserted(TVirtualNode* parent, int first, int last) {
 }
 
 void TTreeModel::ChildrenAboutToBeRemoved(TVirtualNode* parent, int first, int last) {
+    if (m_batch > 0)
+        return;
     CollectRowHolders(parent, first, last);
     if (!IsExposed(parent))
         return;
@@ -296,6 +317,8 @@ void TTreeModel::ChildrenAboutToBeRemoved(TVirtualNode* parent, int first, int l
 }
 
 void TTreeModel::ChildrenRemoved(TVirtualNode* parent, int, int) {
+    if (m_batch > 0)
+        return;
     for (const TVirtualNode* n : m_rowHolders)
         m_rows.remove(n);
     m_rowHolders.clear();
@@ -307,6 +330,8 @@ void TTreeModel::ChildrenRemoved(TVirtualNode* parent, int, int) {
 }
 
 void TTreeModel::NodeAboutToBeMoved(TVirtualNode* node, TVirtualNode* newParent, int newIndex) {
+    if (m_batch > 0)
+        return;
     TVirtualNode* oldParent = node->Parent();
     const bool fromShown = node->IsVisible() && IsExposed(oldParent);
     const bool toShown = node->IsVisible() && IsExposed(newParent);
@@ -334,6 +359,8 @@ void TTreeModel::NodeAboutToBeMoved(TVirtualNode* node, TVirtualNode* newParent,
 }
 
 void TTreeModel::NodeMoved(TVirtualNode* node, TVirtualNode* oldParent, int) {
+    if (m_batch > 0)
+        return;
     DropRows(oldParent);
     DropRows(node->Parent());
     const TPending pending = m_pending;
@@ -355,6 +382,8 @@ void TTreeModel::NodeMoved(TVirtualNode* node, TVirtualNode* oldParent, int) {
 }
 
 void TTreeModel::VisibilityAboutToChange(TVirtualNode* node, bool visible) {
+    if (m_batch > 0)
+        return;
     TVirtualNode* parent = node->Parent();
     if (!IsExposed(parent))
         return;
@@ -370,6 +399,8 @@ void TTreeModel::VisibilityAboutToChange(TVirtualNode* node, bool visible) {
 }
 
 void TTreeModel::VisibilityChanged(TVirtualNode* node) {
+    if (m_batch > 0)
+        return;
     DropRows(node->Parent());
     const TPending pending = m_pending;
     m_pending = TPending::None;
@@ -382,6 +413,8 @@ void TTreeModel::VisibilityChanged(TVirtualNode* node) {
 }
 
 void TTreeModel::LayoutAboutToChange(TVirtualNode* parent) {
+    if (m_batch > 0)
+        return;
     m_layoutParents.clear();
     if (parent && parent != m_tree->RootNode()) {
         if (!IsExposed(parent))
@@ -394,6 +427,8 @@ void TTreeModel::LayoutAboutToChange(TVirtualNode* parent) {
 }
 
 void TTreeModel::LayoutChanged(TVirtualNode* parent) {
+    if (m_batch > 0)
+        return;
     if (parent)
         DropRows(parent);
     else
@@ -419,11 +454,15 @@ void TTreeModel::LayoutChanged(TVirtualNode* parent) {
 }
 
 void TTreeModel::ExpandedChanged(TVirtualNode* node) {
+    if (m_batch > 0)
+        return;
     if (IsExposed(node))
         Q_EMIT ExpansionRequested(IndexOf(node), node->IsExpanded());
 }
 
 void TTreeModel::DataChanged(TVirtualNode* node) {
+    if (m_batch > 0)
+        return;
     if (!m_tree)
         return;
     if (node) {

@@ -61,6 +61,11 @@ public:
     TVirtualNode* NodeOf(const QModelIndex& index) const;
     // Asks views to expand every shown node whose expanded flag is set (ExpansionRequested).
     void RequestExpansionState();
+    // Between these, tree changes reach the views as one reset instead of row by row: expanding a
+    // large subtree fills hundreds of nodes, and each row signal makes the views walk all their
+    // persistent indexes. Calls nest.
+    void BeginBatch();
+    void EndBatch();
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -115,6 +120,7 @@ private:
     TNodeDisplayFunctions m_display;
     QList<QIcon> m_images;
     TPending m_pending = TPending::None;
+    int m_batch = 0;
     std::vector<const TVirtualNode*> m_rowHolders;
     QList<QPersistentModelIndex> m_layoutParents;
     QModelIndexList m_layoutIndexes;
