@@ -118,10 +118,14 @@ void TNavTree::afterFill(TVirtualNode* node) {
 void TNavTree::Refresh() {
     for (TVirtualNode* n : m_tree.Nodes())
         RefreshLeafStatus(m_state, n);
+    // The rows hidden or shown reach the view as one layout change: row by row, each would make the
+    // view walk all its persistent indexes, which is quadratic on a large expanded tree.
+    m_tree.BeginUpdate();
     if (isToc())
         RefreshTOCVisibility(m_state, m_tree);
     else
         RefreshSVVisibility(m_state, m_tree);
+    m_tree.EndUpdate();
     m_tree.Invalidate();
 }
 
