@@ -409,6 +409,24 @@ TEST_F(Display, MetadataTexts) {
     }
 }
 
+TEST_F(Display, LeafStatusFollowsANewSequence) {
+    TSubmissionInfo* q0 = addSequence("0000", "us");
+    TLeafInfo* doc = addLeaf(q0, "a", "A");
+    TVirtualNode* node = leafNode(viewRoot(), doc);
+    ASSERT_TRUE(RefreshLeafStatus(st, node));
+    const unsigned char before = doc->Status;
+    // Statuses are kept between refreshes while the sequences stay as they are...
+    ASSERT_TRUE(RefreshLeafStatus(st, node));
+    EXPECT_EQ(doc->Status, before);
+    // ...and computed again once a sequence replaces the document.
+    TSubmissionInfo* q1 = addSequence("0001", "us");
+    addLeaf(q1, "b", "B", "replace", "../0000/index.xml#a");
+    ASSERT_TRUE(RefreshLeafStatus(st, node));
+    EXPECT_NE(doc->Status, before);
+    EXPECT_EQ(doc->Status, 16);
+    EXPECT_EQ(doc->ImageIndex, 16);
+}
+
 TEST_F(Display, LeafIcons) {
     TSubmissionInfo* q0 = addSequence("0000", "us");
     TLeafInfo* pdf = addLeaf(q0, "a", "A");

@@ -167,6 +167,9 @@ public:
     int ImageIndex = -1;
     unsigned char Status = kLeafStatusNotComputed;
     bool referSameFile = false;
+    // The sequence list generation (+1) Status was computed for; 0: never. Trees refresh statuses
+    // after every fill, and recomputing unchanged ones dominated expanding a large dossier.
+    quint64 StatusStamp = 0;
 };
 
 // Placeholder object of a node that is filled on first expansion; views may derive from it.

@@ -301,9 +301,15 @@ bool RefreshLeafStatus(const TNodeDisplayState& st, TVirtualNode* node) {
     TLeafInfo* leaf = statusLeafOf(node->Data());
     if (!leaf)
         return false;
+    // A status depends only on the sequence list, which the generation follows.
+    const TApplicationInfo* app = st.Parse->ApplicationInfo.get();
+    const quint64 stamp = app ? app->Generation() + 1 : 0;
+    if (stamp != 0 && leaf->StatusStamp == stamp && leaf->Status != kLeafStatusNotComputed)
+        return true;
     const unsigned char status = st.Parse->GetLeafLifecycleStatus(leaf);
     leaf->Status = status;
     leaf->ImageIndex = status;
+    leaf->StatusStamp = stamp;
     return true;
 }
 
