@@ -1,4 +1,4 @@
-// Link targets inside PDFs: file specifications and URIs resolved against the PDF's folder, and
+// Link targets inside PDFs: file names and URIs resolved against the PDF's folder, and
 // the links poppler reads from a written file.
 
 #include "../fixtures/pdf/minipdf.h"

@@ -26,7 +26,7 @@ struct TPdfLinkTarget {
     bool IsValid() const { return Kind != TKind::None; }
 };
 
-// Folder-relative file specification of a link (GoToR, Launch) made absolute and clean.
+// Folder-relative file name of a link (GoToR, Launch) made absolute and clean.
 // Backslashes written by Windows tools count as separators.
 QString ResolvePdfFileSpec(const QString& spec, const QString& pdfPath);
 
