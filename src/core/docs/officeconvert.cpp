@@ -40,14 +40,17 @@ QString OfficeConvertedPdfPath(const QString& inputFile, const QString& outDir) 
 TOfficeConvertJob::TOfficeConvertJob(QObject* parent) : QObject(parent) {}
 
 TOfficeConvertJob::~TOfficeConvertJob() {
-    if (m_process && m_process->state() != QProcess::NotRunning) {
-        m_process->disconnect(this);
-        const qint64 pid = m_process->processId();
-        if (pid > 0)
-            ::kill(-pid_t(pid), SIGKILL);
-        m_process->kill();
-        m_process->waitForFinished(3000);
-    }
+    if (m_process && m_process->state() != QProcess::NotRunning)
+        KillProcess();
+}
+
+void TOfficeConvertJob::KillProcess() {
+    m_process->disconnect(this);
+    const qint64 pid = m_process->processId();
+    if (pid > 0)
+        ::kill(-pid_t(pid), SIGKILL);
+    m_process->kill();
+    m_process->waitForFinished(3000);
 }
 
 void TOfficeConvertJob::SetProgram(const QString& program) {
@@ -145,14 +148,8 @@ void TOfficeConvertJob::Stop(TState state, const QString& error) {
     m_pdfPath.clear();
     if (m_timer)
         m_timer->stop();
-    if (m_process) {
-        m_process->disconnect(this);
-        const qint64 pid = m_process->processId();
-        if (pid > 0)
-            ::kill(-pid_t(pid), SIGKILL);
-        m_process->kill();
-        m_process->waitForFinished(3000);
-    }
+    if (m_process)
+        KillProcess();
     Q_EMIT Finished(false);
 }
 

@@ -58,6 +58,8 @@ Q_SIGNALS:
 
 private:
     void Stop(TState state, const QString& error);
+    // Ends the converter and everything it started (it runs in its own process group).
+    void KillProcess();
     void OnProcessFinished(int exitCode, int exitStatus);
     void OnProcessError(int error);
 
