@@ -693,7 +693,8 @@ void TFrmMain::ChangeLanguage(const QString& lang) {
 void TFrmMain::connectDocumentArea() {
     connect(this, &TFrmMain::OpenNodeRequested, m_docArea,
             [this](TItemNodeInfo* node, bool newTab) { m_docArea->OpenDocFile(node, newTab); });
-    connect(this, &TFrmMain::OpenNodeExternallyRequested, this, &TFrmMain::openNodeOutside);
+    connect(this, &TFrmMain::OpenNodeExternallyRequested, m_docArea,
+            [this](TItemNodeInfo* node) { m_docArea->OpenOutside(node); });
     connect(m_docArea, &TDocumentArea::StatusText, this, [this](const QString& text) {
         m_statusText->setText(text);
     });
@@ -707,22 +708,6 @@ void TFrmMain::connectDocumentArea() {
     TKvtzTabBar* bar = m_docArea->PageControl()->KvtzTabBar();
     bar->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(bar, &QWidget::customContextMenuRequested, this, &TFrmMain::showTabPopup);
-}
-
-// A document opened outside the program: the system's application for its type.
-void TFrmMain::openNodeOutside(TItemNodeInfo* node) {
-    const QString path = node ? DocumentPathOf(*node) : QString();
-    if (path.isEmpty())
-        return;
-    if (!QFileInfo::exists(path)) {
-        ShowMessageBox(this, QMessageBox::Warning,
-                       FormatMessage(LangStrOr(QStringLiteral("msg.mainunit.file.cannot.open"),
-                                               QStringLiteral("The file %s cannot be opened.")),
-                                     {path}),
-                       LangStrOr(QStringLiteral("msg.mainunit.file.cannot.open.window.title"), QStringLiteral("Warning")));
-        return;
-    }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 // The popup of a document tab; a right click first makes the tab active. Items follow the tab

@@ -119,7 +119,6 @@ private:
     QTimer* m_timer2 = nullptr;
     TMainMenus m_menus;
     void connectDocumentArea();
-    void openNodeOutside(TItemNodeInfo* node);
     void showTabPopup(const QPoint& pos);
     TTreePopup* m_treePopup = nullptr;
     TNavTree* m_popupTree = nullptr; // the tree the popup was opened on

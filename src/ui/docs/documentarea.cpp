@@ -230,6 +230,10 @@ int TDocumentArea::TabStatus(int index) const { return m_pages->KvtzTabBar()->Ta
 int TDocumentArea::TabImage(int index) const { return m_pages->KvtzTabBar()->TabImageIndex(index); }
 bool TDocumentArea::StartPageShown() const { return m_stack->currentWidget() == m_startPage; }
 
+TOpenDecision TDocumentArea::decideOpen(const TItemNodeInfo& node, bool newTab) const {
+    return DecideOpenDocument(node, newTab, m_parse->UserSettings, m_parse, DefaultPimsFolder(), GetAppFolder());
+}
+
 int TDocumentArea::OpenDocFile(TItemNodeInfo* node, bool newTab) {
     if (!node)
         return -1;
@@ -241,8 +245,7 @@ int TDocumentArea::OpenDocFile(TItemNodeInfo* node, bool newTab) {
         return existing;
     }
     TBusyCursor busy;
-    const TOpenDecision d = DecideOpenDocument(*node, newTab, m_parse->UserSettings, m_parse, DefaultPimsFolder(),
-                                               GetAppFolder());
+    const TOpenDecision d = decideOpen(*node, newTab);
     switch (d.Action) {
     case TOpenAction::Nothing:
         if (!d.LogText.isEmpty())
@@ -269,8 +272,7 @@ int TDocumentArea::OpenPath(const QString& path) {
     }
     TOwnedFileRecord owned = MakePhysicsFileRecord(path, true);
     TItemNodeInfo* record = owned.Node.get();
-    const TOpenDecision d = DecideOpenDocument(*record, true, m_parse->UserSettings, m_parse, DefaultPimsFolder(),
-                                               GetAppFolder());
+    const TOpenDecision d = decideOpen(*record, true);
     if (d.Action == TOpenAction::WarnMissing)
         warn(this, d.TitleKey, d.MessageKey, d.Path);
     if (d.Action != TOpenAction::OpenTab)
@@ -620,4 +622,16 @@ void TDocumentArea::OpenTabInNewWindow(int index) {
     const QString link = LinkOfTab(index);
     if (!link.isEmpty())
         QDesktopServices::openUrl(QUrl::fromLocalFile(link));
+}
+
+void TDocumentArea::OpenOutside(const TItemNodeInfo* node) {
+    const QString path = node ? DocumentPathOf(*node) : QString();
+    if (path.isEmpty())
+        return;
+    if (!QFileInfo::exists(path)) {
+        warn(this, QStringLiteral("msg.mainunit.file.cannot.open.window.title"),
+             QStringLiteral("msg.mainunit.file.cannot.open"), path);
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }

@@ -19,6 +19,7 @@ class TDmParse;
 class TDocViewer;
 class TItemNodeInfo;
 class TKvtzPageControl;
+struct TOpenDecision;
 struct TConfigItem;
 
 // The information bar: two lines describing the active tab's document.
@@ -83,6 +84,8 @@ public:
     // Texts of the active tab for the tab popup.
     QString LinkOfTab(int index) const;
     void OpenTabInNewWindow(int index);
+    // A node's document in the system's application for its type (warns when the file is gone).
+    void OpenOutside(const TItemNodeInfo* node);
 
     TKvtzPageControl* PageControl() const { return m_pages; }
     QTextBrowser* StartPage() const { return m_startPage; }
@@ -97,6 +100,7 @@ Q_SIGNALS:
 private:
     struct TTab;
 
+    TOpenDecision decideOpen(const TItemNodeInfo& node, bool newTab) const;
     int addTab(TItemNodeInfo* record, TOwnedFileRecord owned, TViewerKind kind, const QString& path,
                const QString& caption, int image, int tag);
     int addStudyTab(TItemNodeInfo* node);
