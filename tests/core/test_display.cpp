@@ -15,6 +15,8 @@
 #include "stf/stftypes.h"
 
 #include <QString>
+#include "model_builder.h"
+
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -44,38 +46,13 @@ struct Display : ::testing::Test {
 
     TSubmissionInfo* addSequence(const QString& number, const QString& region, const QString& type = QString(),
                                  const QString& date = QString()) {
-        auto info = std::make_unique<TBackboneInfo>();
-        info->BackboneRootUrl = QStringLiteral("/dossier/") + number + QLatin1Char('/');
-        info->BackboneUrl = info->BackboneRootUrl + QStringLiteral("index.xml");
-        info->seqFolderName = number;
-        TBackboneInfo* location = parse.BackboneInfoManager.AddToBackboneInfoList(std::move(info));
-        auto q = std::make_unique<TSubmissionInfo>();
-        q->BackboneInfo = location;
-        q->SequenceNumber = number;
-        q->Region = region;
-        q->SubmissionType = type;
-        q->SubmissionDate = date;
-        TSubmissionInfo* listed = parse.ApplicationInfo->AddToSubmissionList(q);
-        parse.ApplicationInfo->Region = region;
-        parse.ApplicationInfo->SortSubmissions(stSequence);
-        return listed;
+        return AddModelSequence(parse, number, region, type, date);
     }
 
     // A leaf of the sequence's model, read from its index.xml.
     TLeafInfo* addLeaf(TSubmissionInfo* q, const QString& id, const QString& title, const QString& operation = "new",
                        const QString& modified = QString(), const QString& href = QStringLiteral("m2/doc.pdf")) {
-        auto leaf = std::make_unique<TLeafInfo>();
-        leaf->ID = id;
-        leaf->title = title;
-        leaf->operation = operation;
-        leaf->modified_file = modified;
-        leaf->xlink_href = href;
-        leaf->url = q->BackboneInfo->BackboneRootUrl + href;
-        leaf->containerFile = q->BackboneInfo->BackboneUrl;
-        leaf->SubmInfo = q;
-        TLeafInfo* l = q->AdoptLeaf(std::move(leaf));
-        q->AddItemNodeInfo(ntLeaf, nullptr)->LeafInfo = l;
-        return l;
+        return AddModelLeaf(q, id, title, href, operation, modified);
     }
 
     TVirtualNode* node(TVirtualNode* parent, TNodeType type) {

@@ -15,6 +15,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include "model_builder.h"
+
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -51,34 +53,11 @@ struct DocTabs : ::testing::Test {
     void TearDown() override { DmLang().SetSettings(nullptr); }
 
     TSubmissionInfo* addSequence(const QString& number, const QString& region) {
-        auto info = std::make_unique<TBackboneInfo>();
-        info->BackboneRootUrl = QStringLiteral("/dossier/") + number + QLatin1Char('/');
-        info->BackboneUrl = info->BackboneRootUrl + QStringLiteral("index.xml");
-        info->seqFolderName = number;
-        TBackboneInfo* location = parse.BackboneInfoManager.AddToBackboneInfoList(std::move(info));
-        auto q = std::make_unique<TSubmissionInfo>();
-        q->BackboneInfo = location;
-        q->SequenceNumber = number;
-        q->Region = region;
-        TSubmissionInfo* listed = parse.ApplicationInfo->AddToSubmissionList(q);
-        parse.ApplicationInfo->Region = region;
-        parse.ApplicationInfo->SortSubmissions(stSequence);
-        return listed;
+        return AddModelSequence(parse, number, region);
     }
     TLeafInfo* addLeaf(TSubmissionInfo* q, const QString& id, const QString& title, const QString& href,
                        const QString& operation = QStringLiteral("new"), const QString& modified = QString()) {
-        auto leaf = std::make_unique<TLeafInfo>();
-        leaf->ID = id;
-        leaf->title = title;
-        leaf->operation = operation;
-        leaf->modified_file = modified;
-        leaf->xlink_href = href;
-        leaf->url = q->BackboneInfo->BackboneRootUrl + href;
-        leaf->containerFile = q->BackboneInfo->BackboneUrl;
-        leaf->SubmInfo = q;
-        TLeafInfo* l = q->AdoptLeaf(std::move(leaf));
-        q->AddItemNodeInfo(ntLeaf, nullptr)->LeafInfo = l;
-        return l;
+        return AddModelLeaf(q, id, title, href, operation, modified);
     }
     // The sequence's own record of a leaf.
     TItemNodeInfo* recordOf(const TLeafInfo* leaf) {
