@@ -63,15 +63,8 @@ command -v python3 >/dev/null || { echo "bench-verify: python3 not found" >&2; e
 
 TMPROOT="${TMPDIR:-/tmp}"
 [ -n "$DIR" ] || DIR="$TMPROOT/quellon-bench-$REGION-${SEQUENCES}x$LEAVES"
-PARAMS="region=$REGION sequences=$SEQUENCES leaves=$LEAVES seed=1"
-STAMP="$DIR.params" # kept beside the application, never inside it (the same stamp run-bench.sh uses)
-if [ ! -d "$DIR" ] || [ "$(cat "$STAMP" 2>/dev/null)" != "$PARAMS" ]; then
-    rm -f "$STAMP"
-    echo "Generating $DIR ..."
-    python3 "$HERE/make-dossier.py" "$DIR" --region "$REGION" --sequences "$SEQUENCES" --leaves "$LEAVES" \
-        --seed 1 --force
-    echo "$PARAMS" > "$STAMP"
-fi
+. "$HERE/bench-dossier.sh"
+ensure_bench_dossier "$DIR" "$REGION" "$SEQUENCES" "$LEAVES"
 
 WORK="$(mktemp -d "$TMPROOT/quellon-bench-verify.XXXXXX")"
 trap 'rm -rf "$WORK"' EXIT

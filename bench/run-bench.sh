@@ -55,17 +55,8 @@ command -v python3 >/dev/null || { echo "run-bench: python3 not found" >&2; exit
 
 TMPROOT="${TMPDIR:-/tmp}"
 [ -n "$DIR" ] || DIR="$TMPROOT/quellon-bench-$REGION-${SEQUENCES}x$LEAVES"
-# A changed generator makes a new application too.
-PARAMS="region=$REGION sequences=$SEQUENCES leaves=$LEAVES seed=1 generator=$(md5sum < "$HERE/make-dossier.py" | cut -c1-32)"
-STAMP="$DIR.params" # kept beside the application, never inside it
-
-if [ "$REGENERATE" = 1 ] || [ ! -d "$DIR" ] || [ "$(cat "$STAMP" 2>/dev/null)" != "$PARAMS" ]; then
-    rm -f "$STAMP"
-    echo "Generating $DIR ..."
-    python3 "$HERE/make-dossier.py" "$DIR" --region "$REGION" --sequences "$SEQUENCES" --leaves "$LEAVES" \
-        --seed 1 --force
-    echo "$PARAMS" > "$STAMP"
-fi
+. "$HERE/bench-dossier.sh"
+ensure_bench_dossier "$DIR" "$REGION" "$SEQUENCES" "$LEAVES" "$REGENERATE"
 
 WORK="$(mktemp -d "$TMPROOT/quellon-bench-run.XXXXXX")"
 trap 'rm -rf "$WORK"' EXIT
