@@ -144,10 +144,16 @@ TEST_F(JapaneseApp, CurrentViewJoinsBlocksAndNestsOlderVersions) {
     EXPECT_EQ(outline(child(m1, "content-block", "m1-2")), "title:1.2 Forms | ../../../0001/m1/jp/form.pdf(../../../0000/m1/jp/form.pdf)");
     EXPECT_EQ(outline(child(m1, "content-block", "m1-3")), "title:1.3 Certificates | cert.pdf");
 
-    // Index files of a Japanese application merge by the Japanese rules: sections that older
-    // sequences lack are not added.
+    // The Japanese placement rules are the regional Module 1's: a section of index.xml that only a
+    // later sequence has is added, in the order of the section titles.
     xmlNode* summaries = child(qx::root(view.Index.get()), "m2-common-technical-document-summaries");
-    EXPECT_EQ(outline(summaries), "m2-2-introduction");
+    EXPECT_EQ(outline(summaries), "m2-2-introduction | m2-3-quality-overall-summary");
+    xmlNode* quality = child(summaries, "m2-3-quality-overall-summary");
+    ASSERT_NE(quality, nullptr);
+    xmlNode* j2 = child(quality, "leaf");
+    ASSERT_NE(j2, nullptr);
+    EXPECT_EQ(qx::attr(j2, "ID"), QStringLiteral("j2"));
+    EXPECT_EQ(qx::attr(j2, "container_file"), kJpApp + QStringLiteral("/0001/index.xml"));
 }
 
 TEST(JapaneseGrouping, MembersNestUnderTheNewestInReverseOrder) {

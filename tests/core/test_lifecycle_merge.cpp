@@ -154,8 +154,11 @@ TEST_F(Merge, SectionIdentity) {
         {"<node-extension><title>A</title></node-extension>", "<node-extension><title>B</title></node-extension>", false},
         {"<study><title>T</title><study-id>1</study-id></study>", "<study><title>T</title><study-id>1</study-id></study>", true},
         {"<study><title>T</title><study-id>1</study-id></study>", "<study><title>T</title><study-id>2</study-id></study>", false},
-        // Language and link attributes do not tell product information documents apart.
-        {"<pi-doc xmlns:xlink='l' xml:lang='en' type='x'/>", "<pi-doc xmlns:xlink='l' xml:lang='de' xlink:href='y' type='x'/>", true},
+        // Product information documents: the language tells them apart, links and other xml:
+        // attributes do not.
+        {"<pi-doc xmlns:xlink='l' xml:lang='en' type='x'/>", "<pi-doc xmlns:xlink='l' xml:lang='de' xlink:href='y' type='x'/>", false},
+        {"<pi-doc xmlns:xlink='l' xml:lang='de' type='x'/>", "<pi-doc xmlns:xlink='l' xml:lang='de' xlink:href='y' xml:base='b' type='x'/>", true},
+        {"<pi-doc xml:lang='en' type='x'/>", "<pi-doc type='x'/>", false},
         {"<s xml:lang='en'/>", "<s xml:lang='de'/>", false},
     };
     for (const Case& c : cases) {
@@ -229,6 +232,24 @@ TEST_F(Merge, CanadianModule1IsMergedSectionBySection) {
     EXPECT_EQ(childNames(qx::root(acc2.get())), "m1-administrative-information-and-prescribing-information");
     EXPECT_EQ(childNames(m1b), "m1-2-administrative-information m1-0-correspondence");
     EXPECT_EQ(leafTree(child(m1b, "m1-0-correspondence")), "c2");
+}
+
+TEST_F(Merge, ProductInformationKeepsItsLanguages) {
+    const auto regional = [](const char* sequence) {
+        std::string xml = "<eu:eu-backbone xmlns:eu='e' xmlns:xlink='l'><m1-eu><m1-3><m1-3-1>";
+        for (const char* lang : {"en", "fr", "de"})
+            xml += std::string("<pi-doc xml:lang='") + lang + "' type='combined' country='ema'><leaf ID='" + lang +
+                   sequence + "' xlink:href='" + lang + ".pdf'/></pi-doc>";
+        return xml + "</m1-3-1></m1-3></m1-eu></eu:eu-backbone>";
+    };
+    qx::DocPtr acc = docAt("/app/0000/m1/eu/eu-regional.xml", regional("0").c_str());
+    qx::DocPtr next = docAt("/app/0001/m1/eu/eu-regional.xml", regional("1").c_str());
+    TLifecycleMerger m = merger("eu");
+    ASSERT_EQ(m.MergeRegionalDocument(acc.get(), next.get()), acc.get());
+    std::string languages;
+    for (xmlNode* pi = path(qx::root(acc.get()), {"m1-eu", "m1-3", "m1-3-1"})->children; pi; pi = pi->next)
+        languages += qx::attr(pi, "xml:lang").toStdString() + ":" + leafTree(pi) + " ";
+    EXPECT_EQ(languages, "en:en1 en0 fr:fr1 fr0 de:de1 de0 ");
 }
 
 TEST_F(Merge, RegionalDocumentWithoutContentGivesWayToTheNewer) {

@@ -292,9 +292,20 @@ bool goesFirst(const QString& name) {
            name == QLatin1String("introduction");
 }
 
+// Link and other xml: attributes do not tell product information documents apart; the language does,
+// or the French and German documents would merge into the English one.
 bool ignoredOnPiDoc(const QString& attrName) {
+    if (attrName.compare(QLatin1String("xml:lang"), Qt::CaseInsensitive) == 0)
+        return false;
     return attrName.contains(QLatin1String("xml:"), Qt::CaseInsensitive) ||
            attrName.contains(QLatin1String("xlink:"), Qt::CaseInsensitive);
+}
+
+// The Japanese regional backbone (root "universal") keeps its own placement rules; its index.xml
+// files merge like those of every other region.
+bool inJapaneseRegional(const xmlNode* n) {
+    const xmlNode* root = n && n->doc ? xmlDocGetRootElement(n->doc) : nullptr;
+    return root && isNamed(root, "universal");
 }
 
 bool isContainerFileAttr(const xmlAttr* a) {
@@ -618,15 +629,15 @@ void TLifecycleMerger::MergeElement(xmlNode* parent, xmlNode* element) {
         }
         return;
     }
-    const bool leaf = isNamed(element, "leaf");
-    if (isNamed(element, "study-leaf"))
-        return;
+    // A study leaf new to its study is placed like any other new leaf.
+    const bool leaf = isLeafOrStudyLeaf(element);
+    const bool docContent = isNamed(element, "doc-content");
     QString name;
     bool first = false;
     if (!leaf) {
         name = qx::name(element);
         first = goesFirst(name);
-        if (m_jp && !first && !isNamed(element, "doc-content"))
+        if (m_jp && !first && !docContent && inJapaneseRegional(element))
             return;
     }
     // The file the element was read from, while it still belongs to that document.
@@ -647,7 +658,7 @@ void TLifecycleMerger::MergeElement(xmlNode* parent, xmlNode* element) {
         insertFirst(parent, taken);
     else if (m_jp && leaf)
         placeJapaneseLeaf(parent, taken);
-    else if (m_jp)
+    else if (m_jp && docContent)
         placeJapaneseDocument(parent, taken);
     else if (leaf)
         insertFirst(parent, taken);

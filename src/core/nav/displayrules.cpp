@@ -5,6 +5,7 @@
 
 #include "app/config.h"
 #include "model/dmparse.h"
+#include "model/lifecycle.h"
 #include "model/lifecyclestatus.h"
 #include "model/regions.h"
 #include "nav/virtualtree.h"
@@ -99,6 +100,98 @@ void prune(const TNodeDisplayState& st, TVirtualTree& tree, TVirtualNode* node, 
     st.IsRemovingNonChildNodes = false;
 }
 
+// Whether the table-of-contents tree hides a leaf whose status is up to date.
+bool hiddenInTOC(const TNodeDisplayState& st, const TLeafInfo& leaf) {
+    if (st.TOCViewType == vtCurrentView &&
+        (leaf.Status == LeafStatus::Deleted || leaf.Status == LeafStatus::Replaced || isDeleteLeaf(leaf)))
+        return true;
+    const TApplicationInfo* app = st.Parse->ApplicationInfo.get();
+    return app && app->Region == Regions::JP && leaf.operation == QLatin1String("new") &&
+           leaf.Status == LeafStatus::Current && leaf.SubmInfo && leaf.SubmInfo->SequenceNumber < app->MaxSeqNum;
+}
+
+bool sameLeaf(const TLeafInfo& a, const TLeafInfo& b) {
+    return a.SubmInfo == b.SubmInfo && a.ID == b.ID && !a.ID.isEmpty() &&
+           PathFileName(a.containerFile) == PathFileName(b.containerFile);
+}
+
+// The chain nesting puts every version of a document under the chain's head by level, so a current
+// leaf can end up below a replaced or deleted one, and hiding that row would hide it too. In the
+// current view such a leaf moves out: an append under the version it extends when that one is shown,
+// anything else next to the hidden member it hung under, in the nearest shown leaf or the section.
+// Nesting without a hidden member is left as it is. Then every leaf the view does not show is
+// hidden, painted or not, so a leaf that moved below a collapsed one does not bring hidden
+// versions back into view. Returns the number of rows moved or hidden.
+int placeLeavesForTheView(const TNodeDisplayState& st, TVirtualTree& tree,
+                          std::unordered_set<const TVirtualNode*>& refreshed) {
+    int changes = 0;
+    std::vector<TVirtualNode*> leaves;
+    for (TVirtualNode* n : tree.Nodes()) {
+        if (n->Data().NodeType != ntLeaf || !n->Data().LeafInfo)
+            continue;
+        if (refreshed.insert(n).second)
+            RefreshLeafStatus(st, n);
+        leaves.push_back(n);
+    }
+    const auto hidden = [&](const TVirtualNode* n) {
+        return n && n->Data().NodeType == ntLeaf && n->Data().LeafInfo && hiddenInTOC(st, *n->Data().LeafInfo);
+    };
+    // Leaves moved next to each hidden member so far, so they keep their order.
+    std::unordered_map<const TVirtualNode*, int> placedAfter;
+    for (TVirtualNode* n : leaves) {
+        if (st.TOCViewType != vtCurrentView || hidden(n) || !hidden(n->Parent()))
+            continue;
+        TVirtualNode* top = n->Parent();
+        while (hidden(top->Parent()))
+            top = top->Parent();
+        TVirtualNode* anchor = top->Parent();
+        TLeafInfo* leaf = n->Data().LeafInfo;
+
+        TVirtualNode* target = nullptr;
+        if (ParseLeafOperation(leaf->operation) == TLeafOperation::Append) {
+            if (const TLeafInfo* base = st.Parse->GetPreviousVersion(leaf)) {
+                // Versions of one document share the subtree of the chain's head.
+                TVirtualNode* head = top;
+                while (head->Parent() && head->Parent()->Data().NodeType == ntLeaf)
+                    head = head->Parent();
+                const TVirtualNode* end = tree.GetNextSkipChildren(head);
+                for (TVirtualNode* m = head; m && m != end; m = tree.GetNext(m)) {
+                    if (m->Data().NodeType == ntLeaf && m->Data().LeafInfo && m != n && !hidden(m) &&
+                        !tree.IsAncestorOf(n, m) && sameLeaf(*m->Data().LeafInfo, *base)) {
+                        target = m;
+                        break;
+                    }
+                }
+            }
+        }
+        if (target) {
+            int order = 0;
+            for (const TVirtualNode* c : target->Children())
+                if (c->Data().NodeType == ntLeaf)
+                    order = std::max(order, c->Data().orderIndex);
+            if (!tree.MoveTo(n, target, -1))
+                continue;
+            n->Data().orderIndex = order + 1;
+        } else {
+            int& placed = placedAfter[top];
+            if (!tree.MoveTo(n, anchor, top->Index() + 1 + placed))
+                continue;
+            ++placed;
+            n->Data().orderIndex = top->Data().orderIndex;
+            target = anchor;
+        }
+        ++changes;
+        TItemNodeInfo& parentRecord = target->Data();
+        n->Data().ParentItemNodeInfo = &parentRecord;
+        if (parentRecord.NodeType == ntSection && parentRecord.SectionInfo)
+            parentRecord.SectionInfo->ChildECTDsList.push_back({ntLeaf, leaf});
+    }
+    for (TVirtualNode* n : leaves)
+        if (hidden(n))
+            setVisible(tree, n, false, changes);
+    return changes;
+}
+
 // refreshed: leaves whose status is already fresh in this repaint, or nullptr.
 void tocAfterPaint(const TNodeDisplayState& st, TVirtualTree& tree, TVirtualNode* node, int& changes,
                    std::unordered_set<const TVirtualNode*>* refreshed = nullptr) {
@@ -113,13 +206,7 @@ void tocAfterPaint(const TNodeDisplayState& st, TVirtualTree& tree, TVirtualNode
         return;
     if (!refreshed || refreshed->insert(node).second)
         RefreshLeafStatus(st, node);
-    const TLeafInfo& leaf = *r.LeafInfo;
-    if (st.TOCViewType == vtCurrentView &&
-        (leaf.Status == LeafStatus::Deleted || leaf.Status == LeafStatus::Replaced || isDeleteLeaf(leaf)))
-        setVisible(tree, node, false, changes);
-    const TApplicationInfo* app = st.Parse->ApplicationInfo.get();
-    if (app && app->Region == Regions::JP && leaf.operation == QLatin1String("new") &&
-        leaf.Status == LeafStatus::Current && leaf.SubmInfo && leaf.SubmInfo->SequenceNumber < app->MaxSeqNum)
+    if (hiddenInTOC(st, *r.LeafInfo))
         setVisible(tree, node, false, changes);
 }
 
@@ -328,7 +415,8 @@ int RefreshTOCVisibility(const TNodeDisplayState& state, TVirtualTree& tree) {
         return 0;
     // Statuses do not change between the passes of one repaint, so each leaf is computed once.
     std::unordered_set<const TVirtualNode*> refreshed;
-    return repaintUntilStable(
+    const int placed = placeLeavesForTheView(state, tree, refreshed);
+    return placed + repaintUntilStable(
         tree, [&](TVirtualNode* n, int& changes) { tocAfterPaint(state, tree, n, changes, &refreshed); });
 }
 
