@@ -25,9 +25,8 @@ namespace {
 const QString kLifecycle = QStringLiteral(QUELLON_FIXTURES_DIR "/lifecycle/");
 
 bool isCurrentStatus(unsigned char status) {
-    return status == LeafStatus::Current || status == LeafStatus::NewExtended ||
-           status == LeafStatus::AppendExtended || status == LeafStatus::CurrentAppend ||
-           status == LeafStatus::CurrentReplace;
+    return status == LeafStatus::Current || status == LeafStatus::NewExtended || status == LeafStatus::AppendExtended ||
+           status == LeafStatus::CurrentAppend || status == LeafStatus::CurrentReplace;
 }
 
 // Shown in the tree: the node and every ancestor visible.
@@ -122,7 +121,8 @@ struct CurrentView : ::testing::Test {
             EXPECT_EQ(times, 1) << label << ": current leaf " << key.toStdString();
         }
         for (auto it = shown.cbegin(); it != shown.cend(); ++it)
-            EXPECT_TRUE(current.contains(it.key())) << label << ": leaf " << it.key().toStdString() << " is not current";
+            EXPECT_TRUE(current.contains(it.key()))
+                << label << ": leaf " << it.key().toStdString() << " is not current";
         EXPECT_EQ(missing, 0) << label << ": of " << current.size() << " current leaves";
     }
 };
@@ -204,7 +204,8 @@ public:
                         for (int k = 0; k < int(m_sequences[size_t(p)].Leaves.size()); ++k) {
                             const TLeaf& target = m_sequences[size_t(p)].Leaves[size_t(k)];
                             // A delete leaf is no document a later sequence can act on.
-                            if (target.Operation != QLatin1String("delete") && (anywhere || target.Section == l.Section))
+                            if (target.Operation != QLatin1String("delete") &&
+                                (anywhere || target.Section == l.Section))
                                 candidates.emplace_back(p, k);
                         }
                     }
@@ -212,8 +213,9 @@ public:
                         l.Operation = QStringLiteral("new");
                     } else {
                         const auto [p, k] = candidates[pick(candidates.size())];
-                        l.Reference = QStringLiteral("../%1/index.xml#%2")
-                                          .arg(m_sequences[size_t(p)].Number, m_sequences[size_t(p)].Leaves[size_t(k)].ID);
+                        l.Reference =
+                            QStringLiteral("../%1/index.xml#%2")
+                                .arg(m_sequences[size_t(p)].Number, m_sequences[size_t(p)].Leaves[size_t(k)].ID);
                     }
                 }
                 seq.Leaves.push_back(l);
@@ -236,7 +238,8 @@ public:
                 for (const TLeaf& l : seq.Leaves) {
                     if (l.Section != s)
                         continue;
-                    body += QStringLiteral("<leaf ID=\"%1\" operation=\"%2\" xlink:type=\"simple\" xlink:href=\"m2/%1.pdf\"")
+                    body += QStringLiteral(
+                                "<leaf ID=\"%1\" operation=\"%2\" xlink:type=\"simple\" xlink:href=\"m2/%1.pdf\"")
                                 .arg(l.ID, l.Operation);
                     if (!l.Reference.isEmpty())
                         body += QStringLiteral(" modified-file=\"%1\"").arg(l.Reference);

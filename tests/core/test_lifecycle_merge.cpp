@@ -156,8 +156,10 @@ TEST_F(Merge, SectionIdentity) {
         {"<study><title>T</title><study-id>1</study-id></study>", "<study><title>T</title><study-id>2</study-id></study>", false},
         // Product information documents: the language tells them apart, links and other xml:
         // attributes do not.
-        {"<pi-doc xmlns:xlink='l' xml:lang='en' type='x'/>", "<pi-doc xmlns:xlink='l' xml:lang='de' xlink:href='y' type='x'/>", false},
-        {"<pi-doc xmlns:xlink='l' xml:lang='de' type='x'/>", "<pi-doc xmlns:xlink='l' xml:lang='de' xlink:href='y' xml:base='b' type='x'/>", true},
+        {"<pi-doc xmlns:xlink='l' xml:lang='en' type='x'/>",
+         "<pi-doc xmlns:xlink='l' xml:lang='de' xlink:href='y' type='x'/>", false},
+        {"<pi-doc xmlns:xlink='l' xml:lang='de' type='x'/>",
+         "<pi-doc xmlns:xlink='l' xml:lang='de' xlink:href='y' xml:base='b' type='x'/>", true},
         {"<pi-doc xml:lang='en' type='x'/>", "<pi-doc type='x'/>", false},
         {"<s xml:lang='en'/>", "<s xml:lang='de'/>", false},
     };

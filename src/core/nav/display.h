@@ -136,6 +136,9 @@ void ApplyTOCAfterPaint(const TNodeDisplayState& state, TVirtualTree& tree, TVir
 void ApplySVAfterPaint(const TNodeDisplayState& state, TVirtualTree& tree, TVirtualNode* node);
 // Repaints every shown row, as often as a change of visibility uncovers more work, so the tree
 // ends as a user would see it after repeated repaints. Returns the number of rows hidden or shown.
+// The table of contents first hides every leaf the view does not show, painted or not; in the
+// current view a shown leaf nested below a hidden one moves out of it first (the only structural
+// change), so no current document is hidden with an older version.
 int RefreshTOCVisibility(const TNodeDisplayState& state, TVirtualTree& tree);
 int RefreshSVVisibility(const TNodeDisplayState& state, TVirtualTree& tree);
 

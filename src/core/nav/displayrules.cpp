@@ -416,8 +416,9 @@ int RefreshTOCVisibility(const TNodeDisplayState& state, TVirtualTree& tree) {
     // Statuses do not change between the passes of one repaint, so each leaf is computed once.
     std::unordered_set<const TVirtualNode*> refreshed;
     const int placed = placeLeavesForTheView(state, tree, refreshed);
-    return placed + repaintUntilStable(
-        tree, [&](TVirtualNode* n, int& changes) { tocAfterPaint(state, tree, n, changes, &refreshed); });
+    return placed + repaintUntilStable(tree, [&](TVirtualNode* n, int& changes) {
+               tocAfterPaint(state, tree, n, changes, &refreshed);
+           });
 }
 
 int RefreshSVVisibility(const TNodeDisplayState& state, TVirtualTree& tree) {
