@@ -1,6 +1,7 @@
 // Document tabs: opening leaves and files, the link rules, closing, and the "&Document" menu.
 
 #include "app/config.h"
+#include "docs/physicsfile.h"
 #include "model/dmparse.h"
 #include "ui/docs/documentarea.h"
 #include "ui/docs/docviewer.h"
@@ -11,6 +12,8 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -187,6 +190,55 @@ private Q_SLOTS:
         QCOMPARE(area.TabCount(), 1);
         QCOMPARE(area.Viewer(0)->CurrentFile(), overview->LeafInfo->url);
         QVERIFY(m_sink.Opened.isEmpty());
+    }
+
+    // "Open In New Window": an archive is saved as a copy where the user says (never into the
+    // submission), anything else goes to the system, from a tree node and from a tab alike.
+    void openInNewWindowSavesArchivesAndHandsFilesToTheSystem() {
+        TDocumentArea area(m_dm.get(), &m_config);
+        QTemporaryDir dir;
+        const QString zip = dir.filePath(QStringLiteral("pim.zip"));
+        QFile f(zip);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("PK\x05\x06 not really unpacked here");
+        f.close();
+        const TOwnedFileRecord archive = MakePhysicsFileRecord(zip);
+
+        QString proposed;
+        QString answer = dir.filePath(QStringLiteral("copy.zip"));
+        area.SetSaveFileChooser([&](const QString& p) {
+            proposed = p;
+            return answer;
+        });
+        area.OpenOutside(archive.Node.get());
+        QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("pim.zip"));
+        QVERIFY2(!proposed.startsWith(dir.path()), "the proposal is not beside the archive");
+        QFile copy(answer);
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), QByteArray("PK\x05\x06 not really unpacked here"));
+        QVERIFY(m_sink.Opened.isEmpty());
+
+        // A place inside the open dossier is refused.
+        answer = kSample + QStringLiteral("/copy.zip");
+        area.OpenOutside(archive.Node.get());
+        QVERIFY(!QFileInfo::exists(answer));
+        // Cancelling the dialog writes nothing.
+        answer.clear();
+        proposed.clear();
+        area.OpenOutside(archive.Node.get());
+        QVERIFY(!proposed.isEmpty());
+
+        TItemNodeInfo* pdf = leaf(QStringLiteral("0000"), QStringLiteral("clinical-overview.pdf"));
+        QVERIFY(pdf);
+        area.OpenOutside(pdf);
+        QCOMPARE(m_sink.Opened.size(), 1);
+        QCOMPARE(m_sink.Opened.last().toLocalFile(), pdf->LeafInfo->url);
+
+        // From a tab: the same rules for what the tab shows.
+        QCOMPARE(area.OpenDocFile(pdf), 0);
+        area.OpenTabInNewWindow(0);
+        QCOMPARE(m_sink.Opened.size(), 2);
+        QCOMPARE(m_sink.Opened.last().toLocalFile(), pdf->LeafInfo->url);
     }
 
     void closingTabsAndTheDocumentMenu() {
