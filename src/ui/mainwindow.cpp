@@ -550,7 +550,9 @@ THelpTargets TFrmMain::helpTargets() const {
     return ResolveHelpTargets(ConfigItem, DmParse->UserSettings, DmLang().ApplicationLanguage, GetVersionString());
 }
 
-void TFrmMain::openHelp() { openHelpPage(helpTargets().Help); }
+void TFrmMain::openHelp() {
+    openHelpPage(helpTargets().Help);
+}
 
 void TFrmMain::openHelpPage(const QUrl& url) {
     if (url.isEmpty() || QDesktopServices::openUrl(url))

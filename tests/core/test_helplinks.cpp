@@ -59,7 +59,8 @@ TEST_F(HelpTargets, ShippedSettingsLeadToTheBundledHelpOnly) {
         cfg.UseOnlineHelp = online; // the configuration file always stores "1"
         cfg.LocalHelpFileName = QStringLiteral(QUELLON_DATA_DIR "/docs/en/help/Lumivex_Quellon.chm");
         for (const char* lang : {"en", "de"}) {
-            const THelpTargets t = ResolveHelpTargets(cfg, settings, QString::fromUtf8(lang), QStringLiteral("1.2.3.4"));
+            const THelpTargets t =
+                ResolveHelpTargets(cfg, settings, QString::fromUtf8(lang), QStringLiteral("1.2.3.4"));
             EXPECT_EQ(t.Help, QUrl::fromLocalFile(bundledHelp())) << lang;
             EXPECT_TRUE(t.OnlineHelp.isEmpty()) << t.OnlineHelp.toString().toStdString();
             EXPECT_TRUE(t.Updates.isEmpty()) << t.Updates.toString().toStdString();
@@ -91,7 +92,8 @@ TEST_F(HelpTargets, ConfiguredAddressesAndTheLocalHelpFile) {
     } cases[] = {
         {"online help chosen", &real, true, localHelp, QUrl(real.OnlineHelpURL)},
         {"local file", &real, false, localHelp, QUrl::fromLocalFile(localHelp)},
-        {"local file missing", &real, false, dir.filePath(QStringLiteral("gone.chm")), QUrl::fromLocalFile(bundledHelp())},
+        {"local file missing", &real, false, dir.filePath(QStringLiteral("gone.chm")),
+         QUrl::fromLocalFile(bundledHelp())},
         {"placeholder online help", &placeholders, true, localHelp, QUrl::fromLocalFile(localHelp)},
     };
     for (const auto& c : cases) {

@@ -327,9 +327,7 @@ TEST_F(PimArchive, ShippedStyleSheetShowsThePackageAsAPage) {
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
         ASSERT_FALSE(html.isEmpty()) << "the package would show as raw XML";
 
-        auto has = [&html](const QString& pattern) {
-            return html.contains(QRegularExpression(pattern));
-        };
+        auto has = [&html](const QString& pattern) { return html.contains(QRegularExpression(pattern)); };
         EXPECT_TRUE(has(S(R"(<h1>\s*Examplinib 10 mg film-coated tablets\s*</h1>)"))) << html.toStdString();
         EXPECT_TRUE(has(S(R"(<h2>\s*Product information \(English\)\s*<span class="lang"> \(en\)</span>)")));
         EXPECT_TRUE(has(S(R"(<h2>\s*Information sur le produit\s*<span class="lang"> \(fr\)</span>)")));
@@ -337,7 +335,8 @@ TEST_F(PimArchive, ShippedStyleSheetShowsThePackageAsAPage) {
         // Links from xlink:href attributes and from file elements, titles escaped.
         EXPECT_TRUE(has(S(R"(<a href="en/smpc-en.pdf">\s*Summary of product characteristics\s*</a>)")));
         EXPECT_TRUE(has(S(R"(<a href="en/leaflet-en.pdf">\s*Package leaflet &amp; labelling\s*</a>)")));
-        EXPECT_TRUE(has(S(R"(<a href="fr/rcp-fr.pdf">\s*R\x{e9}sum\x{e9} des caract\x{e9}ristiques du produit\s*</a>)")));
+        EXPECT_TRUE(
+            has(S(R"(<a href="fr/rcp-fr.pdf">\s*R\x{e9}sum\x{e9} des caract\x{e9}ristiques du produit\s*</a>)")));
         EXPECT_TRUE(has(S(R"(<a href="de/fi-de.pdf">\s*Zusammenfassung der Merkmale des Arzneimittels\s*</a>)")));
         // Plain values are labelled rows; no element of the package leaks through as markup.
         EXPECT_TRUE(has(S(R"(Procedure number</td>\s*<td>EMEA/H/C/009999)")));

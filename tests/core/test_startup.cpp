@@ -131,7 +131,7 @@ TEST(Startup, OldVersionQuestionComparesReleaseNumbersAsStrings) {
         {oldExe, "4.10.0.1", "4.2.0.456", true},
         {oldExe, "4.2.0.456", "4.10.0.1", false},
         {oldExe, "4.1.0.0", "4.2.0.456", true},
-        {newExe, "0.0.0.1", "4.2.0.456", false}, // same executable
+        {newExe, "0.0.0.1", "4.2.0.456", false},    // same executable
         {QString(), "0.0.0.1", "4.2.0.456", false}, // first run
         // The rule of the place wins over the release numbers.
         {QStringLiteral("/usr/bin/env"), "0.0.0.1", "4.2.0.456", false},
@@ -151,9 +151,18 @@ TEST(Startup, SystemInstallLocations) {
         const char* folder;
         bool system;
     } cases[] = {
-        {"/usr/bin", true},          {"/usr", true},           {"/usr/local/bin", true}, {"/opt/quellon", true},
-        {"/lib64/x", true},          {"/snap/quellon/12", true}, {"/", true},            {"/usr/../usr/bin", true},
-        {"/home/ann/quellon", false}, {"/library/quellon", false}, {"/usrlocal", false}, {"/tmp/q", false},
+        {"/usr/bin", true},
+        {"/usr", true},
+        {"/usr/local/bin", true},
+        {"/opt/quellon", true},
+        {"/lib64/x", true},
+        {"/snap/quellon/12", true},
+        {"/", true},
+        {"/usr/../usr/bin", true},
+        {"/home/ann/quellon", false},
+        {"/library/quellon", false},
+        {"/usrlocal", false},
+        {"/tmp/q", false},
         {"/home/ann/usr/bin", false},
     };
     for (const auto& c : cases)
@@ -197,8 +206,8 @@ TEST(Startup, OldVersionIsOfferedOnlyFromAProgramFolderOfItsOwn) {
     };
     // Another user's folder: only an administrator can make one here.
     const QString foreign = makeProgramFolder(dir.filePath(QStringLiteral("foreign")));
-    if (::getuid() == 0 && ::chown(QFile::encodeName(dir.filePath(QStringLiteral("foreign"))).constData(), 65534,
-                                   65534) == 0)
+    if (::getuid() == 0 &&
+        ::chown(QFile::encodeName(dir.filePath(QStringLiteral("foreign"))).constData(), 65534, 65534) == 0)
         cases.push_back({"another user's folder", foreign, runningExe, TOldVersionPlace::NotOwned});
 
     const QByteArray savedHome = qgetenv("HOME");

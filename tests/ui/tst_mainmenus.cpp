@@ -24,8 +24,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
-#include <QUrl>
 #include <QTreeView>
+#include <QUrl>
 #include <QtTest>
 
 namespace {

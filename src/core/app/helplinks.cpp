@@ -10,7 +10,7 @@ namespace {
 
 bool isReservedHost(const QString& host) {
     static const char* const kNames[] = {"localhost", "example", "example.com", "example.net", "example.org"};
-    static const char* const kSuffixes[] = {".example", ".test", ".invalid", ".localhost",
+    static const char* const kSuffixes[] = {".example",     ".test",        ".invalid",    ".localhost",
                                             ".example.com", ".example.net", ".example.org"};
     for (const char* n : kNames)
         if (host == QLatin1String(n))

@@ -47,7 +47,7 @@ InstallLanguageResult ApplyInstallLanguage(TConfigItem& cfg, const QString& appH
 
 bool IsSystemInstallLocation(const QString& folder) {
     static const char* const kSystemRoots[] = {"/usr", "/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32",
-                                               "/etc", "/opt", "/snap", "/nix", "/gnu", "/var", "/boot",
+                                               "/etc", "/opt", "/snap", "/nix", "/gnu",   "/var",   "/boot",
                                                "/app", "/srv", "/proc", "/sys", "/dev"};
     const QString clean = QDir::cleanPath(folder);
     if (clean == QLatin1String("/"))

@@ -22,12 +22,12 @@ bool IsSystemInstallLocation(const QString& folder);
 
 // Why an earlier executable's folder may or may not be cleaned up.
 enum class TOldVersionPlace {
-    Removable,      // a self-contained program folder of its own that the user may change
-    Missing,        // the executable is gone
+    Removable,        // a self-contained program folder of its own that the user may change
+    Missing,          // the executable is gone
     NotSelfContained, // no languages/language_en.xml beside the executable
-    SystemInstall,  // under a system prefix (also when reached through a link)
-    RunningProgram, // the running program's own folder (or it lies in what would be removed)
-    NotOwned,       // the folder belongs to another user or cannot be changed
+    SystemInstall,    // under a system prefix (also when reached through a link)
+    RunningProgram,   // the running program's own folder (or it lies in what would be removed)
+    NotOwned,         // the folder belongs to another user or cannot be changed
 };
 TOldVersionPlace ClassifyOldVersionPlace(const QString& oldExecutable, const QString& runningExe);
 

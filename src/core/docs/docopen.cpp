@@ -175,7 +175,8 @@ bool SaveArchiveCopy(const QString& archive, const QString& destination, const Q
             break;
     }
     if (!out.commit()) {
-        *error = QStringLiteral("Cannot write file \"%1\": %2").arg(QDir::toNativeSeparators(target), out.errorString());
+        *error =
+            QStringLiteral("Cannot write file \"%1\": %2").arg(QDir::toNativeSeparators(target), out.errorString());
         return false;
     }
     return true;

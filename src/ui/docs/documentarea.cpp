@@ -621,7 +621,9 @@ QString TDocumentArea::LinkOfTab(int index) const {
     return DocumentPathOf(*record);
 }
 
-void TDocumentArea::OpenTabInNewWindow(int index) { openOutside(LinkOfTab(index)); }
+void TDocumentArea::OpenTabInNewWindow(int index) {
+    openOutside(LinkOfTab(index));
+}
 
 void TDocumentArea::OpenOutside(const TItemNodeInfo* node) {
     if (node)
