@@ -369,7 +369,7 @@ TEST_F(PimArchive, OpenInNewWindowSavesArchivesAndHandsOtherFilesToTheSystem) {
          S("msg.mainunit.file.cannot.open")},
         {dossier, TOutsideAction::WarnMissing, dossier, S("msg.mainunit.file.cannot.open")},
         {S("https://host.eu/leaflet.pdf"), TOutsideAction::OpenWebAddress, S("https://host.eu/leaflet.pdf"),
-         S("msg.mainunit.file.open.xpt")},
+         S("msg.mainunit.help.cannot.open")},
     };
     for (const auto& c : cases) {
         const TOutsideDecision d = DecideOpenOutside(c.input);

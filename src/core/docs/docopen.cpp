@@ -94,7 +94,7 @@ TOutsideDecision DecideOpenOutside(const QString& pathOrAddress) {
         d.Action = TOutsideAction::OpenWebAddress;
         d.Path = path;
         d.TitleKey = QStringLiteral("str.warning");
-        d.MessageKey = SystemOpenFailureKey(url.path());
+        d.MessageKey = QStringLiteral("msg.mainunit.help.cannot.open");
         return d;
     }
     if (scheme == QLatin1String("file") && url.isLocalFile())
