@@ -1,6 +1,7 @@
 #include "ui/mainwindow.h"
 
 #include "app/folders.h"
+#include "app/helplinks.h"
 #include "app/langmodule.h"
 #include "app/log.h"
 #include "app/startup.h"
@@ -169,14 +170,8 @@ void TFrmMain::buildMenus() {
             tree->CollapseAll();
     });
     connect(m.HelpContents, &QAction::triggered, this, &TFrmMain::openHelp);
-    connect(m.OnlineHelp, &QAction::triggered, this,
-            [this] { QDesktopServices::openUrl(QUrl(DmParse->UserSettings.OnlineHelpURL)); });
-    connect(m.CheckUpdates, &QAction::triggered, this, [this] {
-        QUrl base(DmParse->UserSettings.CompanyWebsite);
-        base.setPath(QStringLiteral("/updates/"));
-        base.setQuery(QStringLiteral("ver=") + GetVersionString());
-        QDesktopServices::openUrl(base);
-    });
+    connect(m.OnlineHelp, &QAction::triggered, this, [this] { openHelpPage(helpTargets().OnlineHelp); });
+    connect(m.CheckUpdates, &QAction::triggered, this, [this] { openHelpPage(helpTargets().Updates); });
     connect(m.About, &QAction::triggered, this, &TFrmMain::showAbout);
 }
 
@@ -184,6 +179,10 @@ void TFrmMain::FormCreate() {
     DmParse = std::make_unique<TDmParse>();
     m_docArea->SetParse(DmParse.get());
     DmLang().SetSettings(&DmParse->UserSettings);
+    // Commands whose web address is missing or a placeholder have nowhere to go.
+    const THelpTargets targets = helpTargets();
+    m_menus.OnlineHelp->setVisible(!targets.OnlineHelp.isEmpty());
+    m_menus.CheckUpdates->setVisible(!targets.Updates.isEmpty());
     DmLang().SetGlobalFilter(&GlobalFilter);
     m_displayState.Parse = DmParse.get();
     m_displayState.Config = &ConfigItem;
@@ -277,7 +276,7 @@ void TFrmMain::RunUpgradeSteps() {
             ShowMessageBox(this, QMessageBox::Question, question,
                            LangStrOr(QStringLiteral("str.confirm"), QStringLiteral("Confirm")),
                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-        if (answer == QMessageBox::Yes && RemoveOldVersion(ConfigItem.AppFileName) != 0)
+        if (answer == QMessageBox::Yes && RemoveOldVersion(ConfigItem.AppFileName, exe) != 0)
             ShowMessageBox(this, QMessageBox::Warning,
                            LangStrOr(QStringLiteral("msg.project.warning.filesnotremoved"),
                                      QStringLiteral("Some files can not be removed at this time. You have to remove "
@@ -547,19 +546,28 @@ void TFrmMain::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+THelpTargets TFrmMain::helpTargets() const {
+    return ResolveHelpTargets(ConfigItem, DmParse->UserSettings, DmLang().ApplicationLanguage, GetVersionString());
+}
+
 void TFrmMain::openHelp() {
-    if (ConfigItem.UseOnlineHelp && !DmParse->UserSettings.OnlineHelpURL.isEmpty()) {
-        QDesktopServices::openUrl(QUrl(DmParse->UserSettings.OnlineHelpURL));
+    openHelpPage(helpTargets().Help);
+}
+
+void TFrmMain::openHelpPage(const QUrl& url) {
+    if (url.isEmpty() || QDesktopServices::openUrl(url))
         return;
-    }
-    QString file = ConfigItem.LocalHelpFileName;
-    if (file.isEmpty() || !QFile::exists(file))
-        file = GetHelpFolder(DmLang().ApplicationLanguage) + QStringLiteral("index.html");
-    QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    const QString where = url.isLocalFile() ? url.toLocalFile() : url.toString();
+    ShowMessageBox(this, QMessageBox::Warning,
+                   FormatMessage(LangStrOr(QStringLiteral("msg.mainunit.help.cannot.open"),
+                                           QStringLiteral("'%s' could not be shown. Please make sure that a web "
+                                                          "browser is installed.")),
+                                 {where}),
+                   LangStrOr(QStringLiteral("str.warning"), QStringLiteral("Warning")));
 }
 
 void TFrmMain::showAbout() {
-    TAboutBox box(DmParse->UserSettings.CompanyWebsite, this);
+    TAboutBox box(helpTargets().Website.toString(), this);
     box.exec();
 }
 

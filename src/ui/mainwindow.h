@@ -19,6 +19,8 @@ class QSplitter;
 class QTabWidget;
 class QTextBrowser;
 class QTimer;
+class QUrl;
+struct THelpTargets;
 class TDmParse;
 class TNavTree;
 class TThinBar;
@@ -105,6 +107,8 @@ private:
     void setNavigationPaneWidth(int width);
     void writePluginExchangeFile();
     void openHelp();
+    THelpTargets helpTargets() const;
+    void openHelpPage(const QUrl& url);
     void showAbout();
     bool confirmCloseDocuments(bool asWarning);
     void setStatusText(const QString& key, const QString& fallback);

@@ -4,13 +4,16 @@
 
 #include "docs/docopen.h"
 #include "docs/piarchive.h"
+#include "docs/xsltview.h"
 #include "model/dmparse.h"
 #include "nav/display.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
@@ -298,6 +301,137 @@ TEST_F(PimArchive, UnreadableArchivesSaySo) {
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(UnpackPimArchive(root.filePath(S("dossier/missing.zip")), pims, program, &pimXml, &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// The stylesheet shipped in the data folder turns a package into a page: its title, a heading per
+// language section and a link per document. With the package's own instruction and without one.
+TEST_F(PimArchive, ShippedStyleSheetShowsThePackageAsAPage) {
+    QFile fixture(S(QUELLON_FIXTURES_DIR "/pim/Pim.xml"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray withInstruction = fixture.readAll();
+    QByteArray withoutInstruction = withInstruction;
+    withoutInstruction.replace(R"(<?xml-stylesheet type="text/xsl" href="util/style/eu-pim-2-6.xsl"?>)", "");
+    ASSERT_NE(withoutInstruction, withInstruction);
+
+    const struct {
+        const char* name;
+        QByteArray pim;
+    } cases[] = {{"named by the package", withInstruction}, {"no instruction", withoutInstruction}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString zip = archive((std::string(c.name) + ".zip").c_str(),
+                                    {file("Pim.xml", c.pim), file("en/smpc-en.pdf", "%PDF-1.4")});
+        QString pimXml, error;
+        ASSERT_TRUE(UnpackPimArchive(zip, pims, S(QUELLON_DATA_DIR), &pimXml, &error)) << error.toStdString();
+        const QString html = TransformXmlForDisplay(pimXml, &error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        ASSERT_FALSE(html.isEmpty()) << "the package would show as raw XML";
+
+        auto has = [&html](const QString& pattern) { return html.contains(QRegularExpression(pattern)); };
+        EXPECT_TRUE(has(S(R"(<h1>\s*Examplinib 10 mg film-coated tablets\s*</h1>)"))) << html.toStdString();
+        EXPECT_TRUE(has(S(R"(<h2>\s*Product information \(English\)\s*<span class="lang"> \(en\)</span>)")));
+        EXPECT_TRUE(has(S(R"(<h2>\s*Information sur le produit\s*<span class="lang"> \(fr\)</span>)")));
+        EXPECT_TRUE(has(S(R"(<h2>\s*Produktinformation\s*<span class="lang"> \(de\)</span>)")));
+        // Links from xlink:href attributes and from file elements, titles escaped.
+        EXPECT_TRUE(has(S(R"(<a href="en/smpc-en.pdf">\s*Summary of product characteristics\s*</a>)")));
+        EXPECT_TRUE(has(S(R"(<a href="en/leaflet-en.pdf">\s*Package leaflet &amp; labelling\s*</a>)")));
+        EXPECT_TRUE(
+            has(S(R"(<a href="fr/rcp-fr.pdf">\s*R\x{e9}sum\x{e9} des caract\x{e9}ristiques du produit\s*</a>)")));
+        EXPECT_TRUE(has(S(R"(<a href="de/fi-de.pdf">\s*Zusammenfassung der Merkmale des Arzneimittels\s*</a>)")));
+        // Plain values are labelled rows; no element of the package leaks through as markup.
+        EXPECT_TRUE(has(S(R"(Procedure number</td>\s*<td>EMEA/H/C/009999)")));
+        EXPECT_FALSE(html.contains(S("<product-information"))) << html.toStdString();
+        EXPECT_FALSE(html.contains(S("<document"))) << html.toStdString();
+    }
+}
+
+TEST_F(PimArchive, OpenInNewWindowSavesArchivesAndHandsOtherFilesToTheSystem) {
+    const QString zip = archive("0001/m1/eu/pim.zip", {file("Pim.xml", "<pim/>")});
+    const QString dossier = root.filePath(S("dossier"));
+    const QString pdf = dossier + S("/0001/m1/eu/smpc.pdf");
+    const QString docx = dossier + S("/0001/m1/eu/form.DOCX");
+    for (const QString& f : {pdf, docx}) {
+        QFile out(f);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    }
+    const struct {
+        QString input;
+        TOutsideAction action;
+        QString path;
+        QString messageKey;
+    } cases[] = {
+        {QString(), TOutsideAction::Nothing, QString(), QString()},
+        {zip, TOutsideAction::SaveArchiveCopy, zip, QString()},
+        {QUrl::fromLocalFile(zip).toString(), TOutsideAction::SaveArchiveCopy, zip, QString()},
+        {pdf, TOutsideAction::OpenWithSystem, pdf, S("msg.mainunit.file.open.xpt")},
+        {docx, TOutsideAction::OpenWithSystem, docx, S("msg.mainunit.file.open.docx")},
+        {dossier + S("/gone.zip"), TOutsideAction::WarnMissing, dossier + S("/gone.zip"),
+         S("msg.mainunit.file.cannot.open")},
+        {dossier, TOutsideAction::WarnMissing, dossier, S("msg.mainunit.file.cannot.open")},
+        {S("https://host.eu/leaflet.pdf"), TOutsideAction::OpenWebAddress, S("https://host.eu/leaflet.pdf"),
+         S("msg.mainunit.help.cannot.open")},
+    };
+    for (const auto& c : cases) {
+        const TOutsideDecision d = DecideOpenOutside(c.input);
+        EXPECT_EQ(d.Action, c.action) << c.input.toStdString();
+        EXPECT_EQ(d.Path, c.path) << c.input.toStdString();
+        EXPECT_EQ(d.MessageKey, c.messageKey) << c.input.toStdString();
+    }
+    EXPECT_EQ(DecideOpenOutside(zip).ProposedName, S("pim.zip"));
+}
+
+TEST_F(PimArchive, SaveAsCopiesTheArchiveOutsideTheSubmissionOnly) {
+    const QString zip = archive("0001/m1/eu/pim.zip", {file("Pim.xml", "<pim>original</pim>")});
+    const QByteArray original = read(zip);
+    const QString dossier = root.filePath(S("dossier"));
+    const QString saved = root.filePath(S("saved"));
+    QDir().mkpath(saved);
+    {
+        QFile old(saved + S("/older.zip"));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("an older copy that is much longer than the archive itself ....................................");
+    }
+    ASSERT_TRUE(QFile::link(dossier, root.filePath(S("shortcut"))));
+
+    const struct {
+        const char* name;
+        QString destination;
+        bool saved;
+    } cases[] = {
+        {"new file", saved + S("/copy.zip"), true},
+        {"replaces an older file", saved + S("/older.zip"), true},
+        {"the archive itself", zip, false},
+        {"the archive by another spelling", dossier + S("/0001/../0001/m1/eu/pim.zip"), false},
+        {"inside the submission", dossier + S("/copy.zip"), false},
+        {"inside the submission through a link", root.filePath(S("shortcut/copy.zip")), false},
+        {"a folder", saved, false},
+        {"a missing folder", root.filePath(S("nowhere/copy.zip")), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool existedBefore = QFileInfo::exists(c.destination);
+        QString error = S("stale");
+        EXPECT_EQ(SaveArchiveCopy(zip, c.destination, {dossier}, &error), c.saved);
+        EXPECT_EQ(error.isEmpty(), c.saved) << error.toStdString();
+        if (c.saved) {
+            EXPECT_EQ(read(c.destination), original);
+        } else if (!existedBefore) {
+            EXPECT_FALSE(QFileInfo::exists(c.destination));
+        }
+        EXPECT_EQ(read(zip), original) << "the archive is never touched";
+    }
+    QString error;
+    // Copying a file onto itself would empty it, whatever folders are refused.
+    EXPECT_FALSE(SaveArchiveCopy(zip, zip, {}, &error));
+    EXPECT_EQ(read(zip), original);
+    EXPECT_FALSE(SaveArchiveCopy(dossier + S("/gone.zip"), saved + S("/x.zip"), {}, &error));
+    EXPECT_TRUE(error.contains(S("gone.zip"))) << error.toStdString();
+    // Nothing but the archive and its folders was written into the submission.
+    for (const QString& entry : tree()) {
+        if (entry.startsWith(S("dossier/"))) {
+            EXPECT_TRUE(S("dossier/0001/m1/eu/pim.zip").startsWith(entry)) << entry.toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -107,32 +109,124 @@ TEST(Startup, InstallLanguageFromInstallerHistory) {
     EXPECT_TRUE(fresh.ApplicationLang.isEmpty());
 }
 
+// A program folder as the program leaves it: executable, language file and data.
+static QString makeProgramFolder(const QString& folder) {
+    touch(folder + QStringLiteral("/quellon"));
+    touch(folder + QStringLiteral("/languages/language_en.xml"));
+    touch(folder + QStringLiteral("/system/US-NodeTitle.xml"));
+    return folder + QStringLiteral("/quellon");
+}
+
 TEST(Startup, OldVersionQuestionComparesReleaseNumbersAsStrings) {
+    QTemporaryDir dir;
+    const QString oldExe = makeProgramFolder(dir.filePath(QStringLiteral("old")));
+    const QString newExe = makeProgramFolder(dir.filePath(QStringLiteral("new")));
     const struct {
-        const char* storedExe;
+        QString storedExe;
         const char* storedRelease;
         const char* running;
         bool ask;
     } cases[] = {
         // "4.10" sorts before "4.2" as text, so a newer release elsewhere still triggers the question.
-        {"/old/quellon", "4.10.0.1", "4.2.0.456", true},
-        {"/old/quellon", "4.2.0.456", "4.10.0.1", false},
-        {"/old/quellon", "4.1.0.0", "4.2.0.456", true},
-        {"/new/quellon", "0.0.0.1", "4.2.0.456", false}, // same executable
-        {"", "0.0.0.1", "4.2.0.456", false},             // first run
+        {oldExe, "4.10.0.1", "4.2.0.456", true},
+        {oldExe, "4.2.0.456", "4.10.0.1", false},
+        {oldExe, "4.1.0.0", "4.2.0.456", true},
+        {newExe, "0.0.0.1", "4.2.0.456", false},    // same executable
+        {QString(), "0.0.0.1", "4.2.0.456", false}, // first run
+        // The rule of the place wins over the release numbers.
+        {QStringLiteral("/usr/bin/env"), "0.0.0.1", "4.2.0.456", false},
+        {dir.filePath(QStringLiteral("gone/quellon")), "0.0.0.1", "4.2.0.456", false},
     };
     for (const auto& c : cases) {
         TConfigItem cfg;
-        cfg.AppFileName = QString::fromUtf8(c.storedExe);
+        cfg.AppFileName = c.storedExe;
         cfg.ReleaseNumber = QString::fromUtf8(c.storedRelease);
-        EXPECT_EQ(ShouldOfferOldVersionRemoval(cfg, QStringLiteral("/new/quellon"), QString::fromUtf8(c.running)),
-                  c.ask)
-            << c.storedExe << " " << c.storedRelease << " vs " << c.running;
+        EXPECT_EQ(ShouldOfferOldVersionRemoval(cfg, newExe, QString::fromUtf8(c.running)), c.ask)
+            << c.storedExe.toStdString() << " " << c.storedRelease << " vs " << c.running;
     }
+}
+
+TEST(Startup, SystemInstallLocations) {
+    const struct {
+        const char* folder;
+        bool system;
+    } cases[] = {
+        {"/usr/bin", true},
+        {"/usr", true},
+        {"/usr/local/bin", true},
+        {"/opt/quellon", true},
+        {"/lib64/x", true},
+        {"/snap/quellon/12", true},
+        {"/", true},
+        {"/usr/../usr/bin", true},
+        {"/home/ann/quellon", false},
+        {"/library/quellon", false},
+        {"/usrlocal", false},
+        {"/tmp/q", false},
+        {"/home/ann/usr/bin", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsSystemInstallLocation(QString::fromUtf8(c.folder)), c.system) << c.folder;
+}
+
+TEST(Startup, OldVersionIsOfferedOnlyFromAProgramFolderOfItsOwn) {
+    QTemporaryDir dir;
+    const QString runningExe = makeProgramFolder(dir.filePath(QStringLiteral("current")));
+    const QString oldExe = makeProgramFolder(dir.filePath(QStringLiteral("old")));
+    touch(dir.filePath(QStringLiteral("bare/quellon")));
+    // A renamed executable beside the running one: removing "its" folder would remove our own data.
+    touch(dir.filePath(QStringLiteral("current/quellon-4.1")));
+    // A link from a user folder into a system folder is still the system's.
+    ASSERT_TRUE(QFile::link(QStringLiteral("/usr/bin"), dir.filePath(QStringLiteral("linked"))));
+    // A home folder that happens to hold a languages folder is no program folder.
+    const QString home = dir.filePath(QStringLiteral("home"));
+    makeProgramFolder(home);
+
+    struct Case {
+        const char* name;
+        QString oldExe;
+        QString running;
+        TOldVersionPlace place;
+    };
+    std::vector<Case> cases = {
+        {"self-contained folder", oldExe, runningExe, TOldVersionPlace::Removable},
+        {"no language file", dir.filePath(QStringLiteral("bare/quellon")), runningExe,
+         TOldVersionPlace::NotSelfContained},
+        {"executable gone", dir.filePath(QStringLiteral("gone/quellon")), runningExe, TOldVersionPlace::Missing},
+        {"a folder, not an executable", dir.filePath(QStringLiteral("old/system")), runningExe,
+         TOldVersionPlace::Missing},
+        {"system prefix", QStringLiteral("/usr/bin/env"), runningExe, TOldVersionPlace::SystemInstall},
+        {"link into a system prefix", dir.filePath(QStringLiteral("linked/env")), runningExe,
+         TOldVersionPlace::SystemInstall},
+        {"the running program's folder", dir.filePath(QStringLiteral("current/quellon-4.1")), runningExe,
+         TOldVersionPlace::RunningProgram},
+        {"running program inside what would be removed", oldExe, dir.filePath(QStringLiteral("old/docs/x/quellon")),
+         TOldVersionPlace::RunningProgram},
+        {"home folder", home + QStringLiteral("/quellon"), runningExe, TOldVersionPlace::NotSelfContained},
+    };
+    // Another user's folder: only an administrator can make one here.
+    const QString foreign = makeProgramFolder(dir.filePath(QStringLiteral("foreign")));
+    if (::getuid() == 0 &&
+        ::chown(QFile::encodeName(dir.filePath(QStringLiteral("foreign"))).constData(), 65534, 65534) == 0)
+        cases.push_back({"another user's folder", foreign, runningExe, TOldVersionPlace::NotOwned});
+
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home));
+    for (const Case& c : cases) {
+        EXPECT_EQ(ClassifyOldVersionPlace(c.oldExe, c.running), c.place) << c.name;
+        if (c.place != TOldVersionPlace::Removable) {
+            EXPECT_EQ(RemoveOldVersion(c.oldExe, c.running), -1) << c.name;
+        }
+    }
+    qputenv("HOME", savedHome);
+    EXPECT_TRUE(QFileInfo::exists(runningExe));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("current/languages/language_en.xml"))));
+    EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/languages/language_en.xml")));
 }
 
 TEST(Startup, OldVersionRemovalStaysInsideASelfContainedFolder) {
     QTemporaryDir dir;
+    const QString running = makeProgramFolder(dir.filePath(QStringLiteral("current")));
     const QString old = dir.filePath(QStringLiteral("old/"));
     touch(old + QStringLiteral("quellon"));
     touch(old + QStringLiteral("languages/language_en.xml"));
@@ -141,17 +235,12 @@ TEST(Startup, OldVersionRemovalStaysInsideASelfContainedFolder) {
     touch(dir.filePath(QStringLiteral("outside/precious.txt")));
     // A link inside the old folder pointing outside must be removed, not followed.
     ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("outside")), old + QStringLiteral("system/link")));
-    EXPECT_EQ(RemoveOldVersion(old + QStringLiteral("quellon")), 0);
+    EXPECT_EQ(RemoveOldVersion(old + QStringLiteral("quellon"), running), 0);
     EXPECT_FALSE(QFileInfo::exists(old + QStringLiteral("system")));
     EXPECT_FALSE(QFileInfo::exists(old + QStringLiteral("languages")));
     EXPECT_FALSE(QFileInfo::exists(old + QStringLiteral("quellon")));
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("outside/precious.txt"))));
-
-    EXPECT_EQ(RemoveOldVersion(QStringLiteral("/usr/bin/quellon")), -1) << "never under a system prefix";
-    touch(dir.filePath(QStringLiteral("bare/quellon")));
-    EXPECT_EQ(RemoveOldVersion(dir.filePath(QStringLiteral("bare/quellon"))), -1)
-        << "a folder without the program's data is not a program folder";
-    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("bare/quellon"))));
+    EXPECT_TRUE(QFileInfo::exists(running));
 }
 
 TEST(Startup, DeleteFolderTreeAndCopyFileTo) {

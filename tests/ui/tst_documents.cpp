@@ -1,9 +1,11 @@
 // Document tabs: opening leaves and files, the link rules, closing, and the "&Document" menu.
 
 #include "app/config.h"
+#include "docs/physicsfile.h"
 #include "model/dmparse.h"
 #include "ui/docs/documentarea.h"
 #include "ui/docs/docviewer.h"
+#include "ui/docs/htmlviewer.h"
 #include "ui/docs/imageviewer.h"
 #include "ui/docs/pagecontrol.h"
 #include "ui/docs/pdfviewer.h"
@@ -11,12 +13,15 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QtTest>
+#include <zip.h>
 
 namespace {
 
@@ -30,6 +35,24 @@ public:
 public Q_SLOTS:
     void open(const QUrl& url) { Opened.append(url); }
 };
+
+// A zip archive of the given files; false when libzip refuses.
+bool writeZip(const QString& path, const QList<QPair<QByteArray, QByteArray>>& files) {
+    int code = 0;
+    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!za)
+        return false;
+    for (const auto& [name, data] : files) {
+        zip_source_t* src = zip_source_buffer(za, data.constData(), zip_uint64_t(data.size()), 0);
+        if (!src || zip_file_add(za, name.constData(), src, ZIP_FL_ENC_UTF_8) < 0) {
+            if (src)
+                zip_source_free(src);
+            zip_discard(za);
+            return false;
+        }
+    }
+    return zip_close(za) == 0;
+}
 
 } // namespace
 
@@ -187,6 +210,85 @@ private Q_SLOTS:
         QCOMPARE(area.TabCount(), 1);
         QCOMPARE(area.Viewer(0)->CurrentFile(), overview->LeafInfo->url);
         QVERIFY(m_sink.Opened.isEmpty());
+    }
+
+    // "Open In New Window": an archive is saved as a copy where the user says (never into the
+    // submission), anything else goes to the system, from a tree node and from a tab alike.
+    void openInNewWindowSavesArchivesAndHandsFilesToTheSystem() {
+        TDocumentArea area(m_dm.get(), &m_config);
+        QTemporaryDir dir;
+        const QString zip = dir.filePath(QStringLiteral("pim.zip"));
+        QFile f(zip);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("PK\x05\x06 not really unpacked here");
+        f.close();
+        const TOwnedFileRecord archive = MakePhysicsFileRecord(zip);
+
+        QTemporaryDir elsewhere;
+        QString proposed;
+        QString answer = elsewhere.filePath(QStringLiteral("copy.zip"));
+        area.SetSaveFileChooser([&](const QString& p) {
+            proposed = p;
+            return answer;
+        });
+        area.OpenOutside(archive.Node.get());
+        QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("pim.zip"));
+        QVERIFY2(!proposed.startsWith(dir.path()), "the proposal is not beside the archive");
+        QFile copy(answer);
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), QByteArray("PK\x05\x06 not really unpacked here"));
+        QVERIFY(m_sink.Opened.isEmpty());
+
+        // Places inside the open dossier, or beside the archive, are refused.
+        for (const QString& refused :
+             QStringList{kSample + QStringLiteral("/copy.zip"), dir.filePath(QStringLiteral("copy.zip"))}) {
+            answer = refused;
+            area.OpenOutside(archive.Node.get());
+            QVERIFY2(!QFileInfo::exists(answer), qPrintable(answer));
+        }
+        // Cancelling the dialog writes nothing.
+        answer.clear();
+        proposed.clear();
+        area.OpenOutside(archive.Node.get());
+        QVERIFY(!proposed.isEmpty());
+
+        TItemNodeInfo* pdf = leaf(QStringLiteral("0000"), QStringLiteral("clinical-overview.pdf"));
+        QVERIFY(pdf);
+        area.OpenOutside(pdf);
+        QCOMPARE(m_sink.Opened.size(), 1);
+        QCOMPARE(m_sink.Opened.last().toLocalFile(), pdf->LeafInfo->url);
+
+        // From a tab: the same rules for what the tab shows.
+        QCOMPARE(area.OpenDocFile(pdf), 0);
+        area.OpenTabInNewWindow(0);
+        QCOMPARE(m_sink.Opened.size(), 2);
+        QCOMPARE(m_sink.Opened.last().toLocalFile(), pdf->LeafInfo->url);
+    }
+
+    // A product-information archive opens as a page made by the stylesheet the program ships in
+    // its data folder, not as raw XML.
+    void productInformationArchiveShowsAsAPage() {
+        QTemporaryDir dir;
+        const QByteArray savedXdg = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("xdg"))));
+        QFile fixture(QStringLiteral(QUELLON_SOURCE_DIR "/tests/fixtures/pim/Pim.xml"));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        const QString zip = dir.filePath(QStringLiteral("dossier/pim.zip"));
+        QVERIFY(QDir().mkpath(QFileInfo(zip).absolutePath()));
+        QVERIFY(writeZip(zip, {{"Pim.xml", fixture.readAll()}}));
+
+        const TOwnedFileRecord record = MakePhysicsFileRecord(zip);
+        TDocumentArea area(m_dm.get(), &m_config);
+        QCOMPARE(area.OpenDocFile(record.Node.get()), 0);
+        auto* viewer = qobject_cast<THtmlViewer*>(area.Viewer(0));
+        QVERIFY(viewer);
+        QCOMPARE(viewer->Notice(), QString());
+        const QString text = viewer->Browser()->toPlainText();
+        qputenv("XDG_DATA_HOME", savedXdg);
+        QVERIFY2(text.contains(QStringLiteral("Summary of product characteristics")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Produktinformation (de)")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("<document")), qPrintable(text));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("dossier/util"))));
     }
 
     void closingTabsAndTheDocumentMenu() {

@@ -4,6 +4,7 @@
 #include "app/folders.h"
 #include "model/dmparse.h"
 #include "nav/virtualtree.h"
+#include "ui/app/aboutbox.h"
 #include "ui/mainwindow.h"
 #include "ui/nav/thinbar.h"
 #include "ui/nav/treemodel.h"
@@ -13,7 +14,10 @@
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -21,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeView>
+#include <QUrl>
 #include <QtTest>
 
 namespace {
@@ -59,6 +64,15 @@ QStringList closedAfterExpandAll(TVirtualTree& tree, TVirtualNode* top) {
     }
     return closed;
 }
+
+// Receives what would go to the web browser or the system.
+class TUrlSink : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> Opened;
+public Q_SLOTS:
+    void open(const QUrl& url) { Opened.append(url); }
+};
 
 } // namespace
 
@@ -236,6 +250,36 @@ private Q_SLOTS:
             QTRY_COMPARE(pane->width(), step.width);
             QCOMPARE(window->ConfigItem.ApplicationLang, QLatin1String(step.lang));
         }
+    }
+
+    // The shipped settings hold placeholder web addresses: Help Contents shows the bundled help,
+    // and the commands and the about box link that would lead to a placeholder are not offered.
+    void helpLeadsOnlyToRealPages() {
+        TUrlSink sink;
+        for (const char* scheme : {"file", "http", "https"})
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), &sink, "open");
+        auto window = std::make_unique<TFrmMain>(QStringList{QStringLiteral("quellon")});
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const TMainMenus& m = window->Menus();
+        QVERIFY(!m.OnlineHelp->isVisible());
+        QVERIFY(!m.CheckUpdates->isVisible());
+        QVERIFY(m.HelpContents->isVisible() && m.HelpContents->isEnabled());
+        for (bool online : {true, false}) {
+            window->ConfigItem.UseOnlineHelp = online;
+            m.HelpContents->trigger();
+        }
+        for (const char* scheme : {"file", "http", "https"})
+            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+        QCOMPARE(sink.Opened.size(), 2);
+        for (const QUrl& url : sink.Opened)
+            QCOMPARE(url, QUrl::fromLocalFile(GetHelpFolder(QStringLiteral("en")) + QStringLiteral("index.html")));
+        QVERIFY(QFileInfo::exists(sink.Opened.first().toLocalFile()));
+
+        TAboutBox placeholder{QString()};
+        QVERIFY(placeholder.findChild<QLabel*>(QStringLiteral("lblComments"))->isHidden());
+        TAboutBox real{QStringLiteral("https://www.tarnwick.eu/")};
+        QVERIFY(!real.findChild<QLabel*>(QStringLiteral("lblComments"))->isHidden());
     }
 
     void menusAfterOpening() {

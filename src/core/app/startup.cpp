@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <unistd.h>
 
 namespace {
 
@@ -44,20 +45,73 @@ InstallLanguageResult ApplyInstallLanguage(TConfigItem& cfg, const QString& appH
     return result;
 }
 
-bool ShouldOfferOldVersionRemoval(const TConfigItem& cfg, const QString& runningExe, const QString& version) {
-    return !cfg.AppFileName.isEmpty() && cfg.AppFileName != runningExe && cfg.ReleaseNumber < version;
+bool IsSystemInstallLocation(const QString& folder) {
+    static const char* const kSystemRoots[] = {"/usr", "/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32",
+                                               "/etc", "/opt", "/snap", "/nix", "/gnu",   "/var",   "/boot",
+                                               "/app", "/srv", "/proc", "/sys", "/dev"};
+    const QString clean = QDir::cleanPath(folder);
+    if (clean == QLatin1String("/"))
+        return true;
+    for (const char* root : kSystemRoots) {
+        const QLatin1String r(root);
+        // Whole path components only: "/library" is not "/lib".
+        if (clean == r || clean.startsWith(r + QLatin1Char('/')))
+            return true;
+    }
+    return false;
 }
 
-int RemoveOldVersion(const QString& oldExecutable) {
-    const QString old = folderOf(oldExecutable);
-    const QString canonical = QFileInfo(old).canonicalFilePath();
-    // Never delete from a shared system prefix, only from a program folder of its own.
-    static const char* const kSystemPrefixes[] = {"/usr/", "/bin/", "/sbin/", "/lib", "/etc/", "/opt/"};
-    for (const char* p : kSystemPrefixes)
-        if (QString(canonical + QLatin1Char('/')).startsWith(QLatin1String(p)))
-            return -1;
-    if (canonical.isEmpty() || !QFile::exists(old + QStringLiteral("languages/language_en.xml")))
+TOldVersionPlace ClassifyOldVersionPlace(const QString& oldExecutable, const QString& runningExe) {
+    const QFileInfo exe(oldExecutable);
+    if (oldExecutable.isEmpty() || !exe.exists() || exe.isDir())
+        return TOldVersionPlace::Missing;
+    const QString folder = exe.absolutePath();
+    // Links are resolved first so a link from a home folder into /usr is still a system install.
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    if (canonical.isEmpty())
+        return TOldVersionPlace::Missing;
+    if (IsSystemInstallLocation(folder) || IsSystemInstallLocation(canonical))
+        return TOldVersionPlace::SystemInstall;
+    if (!QFileInfo(canonical + QStringLiteral("/languages/language_en.xml")).isFile())
+        return TOldVersionPlace::NotSelfContained;
+    // Removal takes system/, docs/, languages/ and positions/ of the folder: never where the running
+    // program or its data live, and never a home folder that merely holds such subfolders.
+    auto resolved = [](const QString& path) {
+        const QString c = QFileInfo(path).canonicalFilePath();
+        return c.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : c;
+    };
+    QStringList ours;
+    if (!runningExe.isEmpty())
+        ours << resolved(QFileInfo(runningExe).absolutePath());
+    ours << resolved(GetAppFolder());
+    for (const QString& own : ours) {
+        if (own.isEmpty())
+            continue;
+        if (own == canonical)
+            return TOldVersionPlace::RunningProgram;
+        for (const char* sub : {"/system", "/docs", "/languages", "/positions"})
+            if (const QString removed = canonical + QLatin1String(sub);
+                own == removed || own.startsWith(removed + QLatin1Char('/')))
+                return TOldVersionPlace::RunningProgram;
+    }
+    if (canonical == QFileInfo(QDir::homePath()).canonicalFilePath())
+        return TOldVersionPlace::NotSelfContained;
+    const QFileInfo info(canonical);
+    if (info.ownerId() != ::getuid() || !info.isWritable())
+        return TOldVersionPlace::NotOwned;
+    return TOldVersionPlace::Removable;
+}
+
+bool ShouldOfferOldVersionRemoval(const TConfigItem& cfg, const QString& runningExe, const QString& version) {
+    if (cfg.AppFileName.isEmpty() || cfg.AppFileName == runningExe || !(cfg.ReleaseNumber < version))
+        return false;
+    return ClassifyOldVersionPlace(cfg.AppFileName, runningExe) == TOldVersionPlace::Removable;
+}
+
+int RemoveOldVersion(const QString& oldExecutable, const QString& runningExe) {
+    if (ClassifyOldVersionPlace(oldExecutable, runningExe) != TOldVersionPlace::Removable)
         return -1;
+    const QString old = folderOf(oldExecutable);
     int failures = 0;
     if (!DeleteFolderTree(old + QStringLiteral("system/")))
         ++failures;

@@ -257,6 +257,10 @@ QString FindStylesheet(const QString& xmlPath, xmlDoc* doc) {
         if (!seq.isEmpty())
             candidates << QDir(seq).filePath(QStringLiteral("util/style/ectd-2-0.xsl"));
     }
+    // A product-information package may name its style sheet anywhere, or not at all; the program
+    // puts its own beside the unpacked "Pim.xml".
+    if (QFileInfo(xmlPath).fileName() == QLatin1String("Pim.xml"))
+        candidates << QFileInfo(xmlPath).absoluteDir().filePath(QStringLiteral("util/style/eu-pim-2-6.xsl"));
     for (const QString& c : candidates) {
         if (QFileInfo(c).isFile())
             return QDir::cleanPath(c);

@@ -17,7 +17,8 @@ QString XmlStylesheetHref(const QString& xmlPath);
 // the processing instruction's href resolved against the XML's folder; a file of that name next to
 // the XML; the same name under "util/style/" of the sequence folder (the nearest folder upwards,
 // the XML's own included, holding "index.xml"). An eCTD backbone (root element "ectd") without a
-// usable instruction falls back to "util/style/ectd-2-0.xsl" of its sequence folder.
+// usable instruction falls back to "util/style/ectd-2-0.xsl" of its sequence folder, and an unpacked
+// product-information package ("Pim.xml") to "util/style/eu-pim-2-6.xsl" beside it.
 QString FindDisplayStylesheet(const QString& xmlPath);
 
 // Transforms the XML with FindDisplayStylesheet()'s stylesheet and returns the HTML (an empty

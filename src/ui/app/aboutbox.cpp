@@ -25,6 +25,8 @@ TAboutBox::TAboutBox(const QString& website, QWidget* parent) : QDialog(parent) 
     auto* comments = new QLabel(this);
     comments->setObjectName(QStringLiteral("lblComments"));
     comments->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(website.toHtmlEscaped()));
+    // Without a real address there is nothing to click.
+    comments->setVisible(!website.isEmpty());
     connect(comments, &QLabel::linkActivated, this, [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
     layout->addWidget(comments);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);

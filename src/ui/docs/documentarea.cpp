@@ -25,11 +25,14 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -619,19 +622,60 @@ QString TDocumentArea::LinkOfTab(int index) const {
 }
 
 void TDocumentArea::OpenTabInNewWindow(int index) {
-    const QString link = LinkOfTab(index);
-    if (!link.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(link));
+    openOutside(LinkOfTab(index));
 }
 
 void TDocumentArea::OpenOutside(const TItemNodeInfo* node) {
-    const QString path = node ? DocumentPathOf(*node) : QString();
-    if (path.isEmpty())
+    if (node)
+        openOutside(DocumentPathOf(*node));
+}
+
+void TDocumentArea::openOutside(const QString& pathOrAddress) {
+    const TOutsideDecision d = DecideOpenOutside(pathOrAddress);
+    switch (d.Action) {
+    case TOutsideAction::Nothing:
         return;
-    if (!QFileInfo::exists(path)) {
-        warn(this, QStringLiteral("msg.mainunit.file.cannot.open.window.title"),
-             QStringLiteral("msg.mainunit.file.cannot.open"), path);
+    case TOutsideAction::WarnMissing:
+        warn(this, d.TitleKey, d.MessageKey, d.Path);
+        return;
+    case TOutsideAction::OpenWithSystem:
+        systemOpen(d.Path, d.TitleKey, d.MessageKey);
+        return;
+    case TOutsideAction::OpenWebAddress:
+        if (!QDesktopServices::openUrl(QUrl(d.Path)))
+            warn(this, d.TitleKey, d.MessageKey, d.Path);
+        return;
+    case TOutsideAction::SaveArchiveCopy:
+        saveArchiveCopy(d.Path, d.ProposedName);
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+QString TDocumentArea::chooseSaveFile(const QString& proposed) {
+    if (m_saveFileChooser)
+        return m_saveFileChooser(proposed);
+    if (DialogsSuppressed()) {
+        WriteLog(QStringLiteral("No file chosen to save \"%1\" (dialogs are off).").arg(proposed));
+        return QString();
+    }
+    return QFileDialog::getSaveFileName(this, lang("msg.mainunit.mi.save", "&Save As...").remove(QLatin1Char('&')),
+                                        proposed, QStringLiteral("Zip Files (*.zip);;All Files (*)"));
+}
+
+void TDocumentArea::saveArchiveCopy(const QString& archive, const QString& proposedName) {
+    // The proposal starts in the user's documents, never beside the archive inside the submission.
+    QString startFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (startFolder.isEmpty() || !QFileInfo(startFolder).isDir())
+        startFolder = QDir::homePath();
+    const QString destination = chooseSaveFile(QDir(startFolder).filePath(proposedName));
+    if (destination.isEmpty())
+        return;
+    QStringList refused{QFileInfo(archive).absolutePath()};
+    if (m_parse && !m_parse->BackboneInfoManager.BackbonePath.isEmpty())
+        refused << m_parse->BackboneInfoManager.BackbonePath;
+    QString error;
+    if (SaveArchiveCopy(archive, destination, refused, &error))
+        return;
+    WriteLog(QStringLiteral("Save As: ") + error);
+    ShowMessageBox(this, QMessageBox::Warning, error, lang("str.warning", "Warning"));
 }

@@ -7,6 +7,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -83,9 +84,13 @@ public:
     void FillDocumentMenu(QMenu* menu);
     // Texts of the active tab for the tab popup.
     QString LinkOfTab(int index) const;
+    // "Open In New Window" of a tab: its document handed to the system, or an archive saved as a copy.
     void OpenTabInNewWindow(int index);
-    // A node's document in the system's application for its type (warns when the file is gone).
+    // The same for a node's document (warns when the file is gone).
     void OpenOutside(const TItemNodeInfo* node);
+    // Where "Save As..." writes; by default the save dialog. Tests answer without a dialog.
+    using TSaveFileChooser = std::function<QString(const QString& proposedPath)>;
+    void SetSaveFileChooser(TSaveFileChooser chooser) { m_saveFileChooser = std::move(chooser); }
 
     TKvtzPageControl* PageControl() const { return m_pages; }
     QTextBrowser* StartPage() const { return m_startPage; }
@@ -119,6 +124,9 @@ private:
     void showStartPage(bool show);
     void removeTab(int index);
     void systemOpen(const QString& path, const QString& titleKey, const QString& messageKey);
+    void openOutside(const QString& pathOrAddress);
+    QString chooseSaveFile(const QString& proposed);
+    void saveArchiveCopy(const QString& archive, const QString& proposedName);
 
     TDmParse* m_parse;
     TConfigItem* m_config;
@@ -128,4 +136,5 @@ private:
     TKvtzPageControl* m_pages = nullptr;
     std::vector<std::unique_ptr<TTab>> m_tabs;
     int m_chosenEnvelope = -1;
+    TSaveFileChooser m_saveFileChooser;
 };
