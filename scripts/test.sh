@@ -20,6 +20,10 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$JOBS"
 ctest --test-dir build --output-on-failure -j "$JOBS"
 
+# The Debian package, made from the same build and run from a throw-away root.
+bash scripts/package.sh build
+bash scripts/check-package.sh build/quellon_*.deb
+
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUELLON_SANITIZE=ON -DQUELLON_BUILD_UI=OFF
 cmake --build build-asan -j "$JOBS" --target quellon_core_tests quellon-cli quellon_data
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"

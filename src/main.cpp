@@ -8,15 +8,49 @@
 #include "ui/mainwindow.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QFile>
+#include <QIcon>
 #include <QTimer>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+
+namespace {
+
+// For the start-up benchmark: prints the wall-clock time of the main window's first paint and quits.
+class FirstPaintProbe final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !m_done) {
+            m_done = true;
+            timespec now{};
+            clock_gettime(CLOCK_REALTIME, &now);
+            std::printf("first-paint-ns %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+            std::fflush(stdout);
+            // Asked again until it takes: opening a dossier may be running a local event loop.
+            auto* again = new QTimer(qApp);
+            QObject::connect(again, &QTimer::timeout, qApp, &QCoreApplication::quit);
+            again->start(50);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_done = false;
+};
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tarnwick"));
     QApplication::setApplicationName(QStringLiteral("Quellon"));
     QApplication::setApplicationVersion(GetVersionString());
+    QApplication::setDesktopFileName(QStringLiteral("com.tarnwick.Quellon"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/app/quellon.svg")));
     const QStringList arguments = QApplication::arguments();
     if (arguments.contains(QLatin1String("--version"))) {
         std::printf("quellon %s\n", qPrintable(GetVersionString()));
@@ -35,19 +69,21 @@ int main(int argc, char* argv[]) {
     });
 
     const bool hadConfig = QFile::exists(GetConfigFileName());
-    TFrmMain mainWindow(arguments);
-    mainWindow.hide();
-
+    // The splash stands only while the main window is being built: a fixed wait would only delay
+    // the user.
+    std::unique_ptr<TFrmSplash> splash;
     if (!noSplash) {
-        TFrmSplash splash;
-        splash.show();
-        splash.repaint();
-        QEventLoop wait;
-        QTimer::singleShot(2000, &wait, &QEventLoop::quit);
-        wait.exec();
-        splash.hide();
+        splash = std::make_unique<TFrmSplash>();
+        splash->show();
+        splash->repaint();
+        QApplication::processEvents();
     }
+    TFrmMain mainWindow(arguments);
+    FirstPaintProbe probe;
+    if (qEnvironmentVariableIsSet("QUELLON_STARTUP_PROBE"))
+        mainWindow.installEventFilter(&probe);
     mainWindow.show();
+    splash.reset();
 
     lang.ChangeApplicationLanguage(mainWindow.ConfigItem.ApplicationLang);
     if (hadConfig) {

@@ -42,9 +42,17 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     const QString command = args.takeFirst();
-    for (const CliCommand& c : CliCommands())
-        if (command == QLatin1String(c.name))
-            return c.run(args);
+    for (const CliCommand& c : CliCommands()) {
+        if (command != QLatin1String(c.name))
+            continue;
+        // Without node titles and settings every command would print a plausible but wrong result.
+        if (const auto refusal = CheckRequiredDataFiles(nullptr)) {
+            std::fprintf(stderr, "quellon-cli: %s\n(data folder looked for: %s)\n", qPrintable(refusal->text),
+                         qPrintable(GetAppFolder()));
+            return 3;
+        }
+        return c.run(args);
+    }
     std::fprintf(stderr, "quellon-cli: unknown command '%s' (see --help)\n", qPrintable(command));
     return 64;
 }

@@ -31,17 +31,24 @@ QString executableFolder() {
 
 void SetAppFolderOverride(const QString& folder) { g_appFolderOverride = folder.isEmpty() ? QString() : withSlash(folder); }
 
+QString AppFolderForExecutable(const QString& executableDir) {
+    const QString exeDir = withSlash(executableDir);
+    const QString marker = QStringLiteral("languages/language_en.xml");
+    // Build tree or a self-contained program folder: the data sits beside the executable.
+    if (QFile::exists(exeDir + marker))
+        return exeDir;
+    // Installed or relocated prefix: <prefix>/bin/quellon and <prefix>/share/quellon/, found relative
+    // to the executable so a package unpacked anywhere still finds its own data.
+    const QString shared = withSlash(QDir::cleanPath(exeDir + QStringLiteral("../share/quellon")));
+    if (QFile::exists(shared + marker))
+        return shared;
+    return exeDir;
+}
+
 QString GetAppFolder() {
     if (!g_appFolderOverride.isEmpty())
         return g_appFolderOverride;
-    const QString exeDir = executableFolder();
-    if (QFile::exists(exeDir + QStringLiteral("languages/language_en.xml")))
-        return exeDir;
-    // Installed layout: <prefix>/bin/quellon and <prefix>/share/quellon/.
-    const QString shared = QDir::cleanPath(exeDir + QStringLiteral("../share/quellon"));
-    if (QFileInfo(shared).isDir())
-        return withSlash(shared);
-    return exeDir;
+    return AppFolderForExecutable(executableFolder());
 }
 
 QString GetSystemFolder() { return GetAppFolder() + QStringLiteral("system/"); }

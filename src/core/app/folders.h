@@ -8,6 +8,9 @@
 // Installation folder: beside the executable when it holds languages/language_en.xml,
 // otherwise <prefix>/share/quellon/.
 QString GetAppFolder();
+// The data folder for an executable in executableDir: beside it when it holds the language file,
+// else <executableDir>/../share/quellon/ when that does, else executableDir itself.
+QString AppFolderForExecutable(const QString& executableDir);
 // Tests and tools point the program at another installation folder; empty restores the default.
 void SetAppFolderOverride(const QString& folder);
 
