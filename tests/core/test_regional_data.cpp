@@ -81,7 +81,7 @@ TEST(AgencyFiles, TaiwanModule1SectionsHaveTheAgencysNumbersTitlesAndOrder) {
     for (const AgencySection& s : sections) {
         const QString element = s.Path.last();
         SCOPED_TRACE(element.toStdString());
-        EXPECT_EQ(titles.Value(element), s.Number + QLatin1Char(' ') + s.Title);
+        EXPECT_EQ(titles.Value(element).toStdString(), QString(s.Number + QLatin1Char(' ') + s.Title).toStdString());
         // The file order is the merge order: the agency's order, parents before their sections.
         const int position = titles.IndexOf(element);
         EXPECT_GT(position, previous);
@@ -228,12 +228,12 @@ TEST(AgencyFiles, CanadianModule1SectionsHaveTheAgencysTitlesOnce) {
         SCOPED_TRACE(h.Number.toStdString());
         const QString expected = h.Number + QLatin1Char(' ') + h.Title;
         if (!h.Element.isEmpty()) {
-            EXPECT_EQ(titles.Value(h.Element), expected);
+            EXPECT_EQ(titles.Value(h.Element).toStdString(), expected.toStdString());
             continue;
         }
         // A grouping heading: its element is not named by the stylesheet, its title is.
         ASSERT_EQ(byNumber.count(h.Number), 1u) << "no element for " << expected.toStdString();
-        EXPECT_EQ(titles.Value(byNumber[h.Number].front()), expected);
+        EXPECT_EQ(titles.Value(byNumber[h.Number].front()).toStdString(), expected.toStdString());
     }
     EXPECT_GE(titles.IndexOf(S("m1-administrative-and-product-information")), 0);
 }

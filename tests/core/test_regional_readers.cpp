@@ -387,7 +387,9 @@ TEST(TWSubmission, ReadsOnlyApplicantInformationAndWritesNoSequenceField) {
 TEST(TWEnvelope, ReadsEveryFieldOfTheVersion20Envelope) {
     Xml x(R"(<envelope>
       <identifier>u-1</identifier>
-      <submission objective="change"><type tier1="domestic" tier2="generic-drug-application" tier5="others"/></submission>
+      <submission objective="change">
+        <type tier1="domestic" tier2="generic-drug-application" tier5="others"/>
+      </submission>
       <submission-unit type="validation-response"/>
       <applicant>
         <name>TW Pharma</name><corporate-certification-authority>CA-1</corporate-certification-authority>
