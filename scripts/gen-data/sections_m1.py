@@ -444,14 +444,17 @@ CH = [
 ]
 
 # ---------------------------------------------------------------------------------------------
-# CA: Health Canada Module 1 schema 2.2. The grouping elements above the document sections
-# (1.0, 1.2, 1.2.4, 1.2.5, 1.3, 1.3.8, 1.4, 1.6, 1.7) follow the names of their sections.
+# CA: Health Canada Module 1 schema 2.2. Numbers, titles (letter case included) and the names of the
+# document sections are those of Health Canada's 2.2 regional stylesheet. The stylesheet finds those
+# sections wherever they are, so it does not name the grouping elements above them (1.0, 1.2, 1.2.4,
+# 1.2.5, 1.3, 1.3.8, 1.4, 1.6, 1.7): their titles are the stylesheet's headings, their element
+# names are made after the titles and are not checked against the agency's schema.
 CA = [
     S(0, "m1-administrative-and-product-information", "Module 1 Administrative and Product Information"),
     S(1, "m1-0-correspondence", "1.0 Correspondence"),
     S(2, "m1-0-1-cover-letter", "1.0.1 Cover Letter"),
     S(2, "m1-0-2-life-cycle-management-table", "1.0.2 Life Cycle Management Table"),
-    S(2, "m1-0-3-copy-of-health-canada-issued-correspondence", "1.0.3 Copy of Health Canada Issued Correspondence"),
+    S(2, "m1-0-3-copy-of-health-canada-issued-correspondence", "1.0.3 Copy of Health Canada issued correspondence"),
     S(2, "m1-0-4-health-canada-solicited-information", "1.0.4 Health Canada Solicited Information"),
     S(2, "m1-0-5-meeting-information", "1.0.5 Meeting Information"),
     S(2, "m1-0-6-request-for-reconsideration-documentation", "1.0.6 Request for Reconsideration Documentation"),
@@ -471,12 +474,11 @@ CA = [
     S(3, "m1-2-5-5-good-manufacturing-practices", "1.2.5.5 Good Manufacturing Practices"),
     S(3, "m1-2-5-6-good-pharmacovigilance-practices", "1.2.5.6 Good Pharmacovigilance Practices"),
     S(3, "m1-2-5-7-other-compliance-and-site-information-documents",
-      "1.2.5.7 Other Compliance and Site Information Documents"),
+      "1.2.5.7 Other Compliance And Site Information Documents"),
     S(2, "m1-2-6-authorization-for-sharing-information", "1.2.6 Authorization for Sharing Information"),
     S(2, "m1-2-7-international-information", "1.2.7 International Information"),
     S(2, "m1-2-8-post-authorization-information", "1.2.8 Post-Authorization Information"),
     S(2, "m1-2-9-other-administrative-information", "1.2.9 Other Administrative Information"),
-    S(1, "m1-2-application-information", "1.2 Application Information"),
     S(1, "m1-3-product-information", "1.3 Product Information"),
     S(2, "m1-3-1-product-monograph", "1.3.1 Product Monograph"),
     S(2, "m1-3-2-inner-and-outer-labels", "1.3.2 Inner and Outer Labels"),
@@ -528,8 +530,66 @@ JP = [
 ]
 
 # ---------------------------------------------------------------------------------------------
-# TW: Taiwanese backbones name their sections either in English or, in Big5 files, in Chinese.
+# TW: Taiwan Module 1 2.0 (TFDA, October 2025): numbers, titles and element names as the agency's
+# TW 2.0 regional stylesheet gives them (the grouping elements 1.2, 1.3, 1.3.3, 1.3.4 and 1.12 carry
+# no documents of their own; their titles are the stylesheet's headings too). The older doh:doh
+# layout follows: its backbones name their sections either in English or, in Big5 files, in Chinese.
 TW = [
+    S(0, "m1-tw", "Module 1 Taiwan Regional Information"),
+    S(1, "m1-1-offdoc", "1.1 Official Letter and Document"),
+    S(2, "m1-1-1-form", "1.1.1 Application Form / Official Letter / Response Letter"),
+    S(2, "m1-1-2-applform", "1.1.2 Type of Application Form"),
+    S(2, "m1-1-3-reginf", "1.1.3 Regulatory Information Form"),
+    S(2, "m1-1-4-rtfcheck", "1.1.4 Refuse to File Checklist"),
+    S(2, "m1-1-5-dataexc", "1.1.5 Data Exclusivity and Domestic/Foreign Clinical Study Information Form"),
+    S(2, "m1-1-6-patinf", "1.1.6 Patent Information"),
+    S(2, "m1-1-7-decfor", "1.1.7 Declaration Form of the Status of Pharmaceutical Patents"),
+    S(2, "m1-1-8-receip", "1.1.8 Receipt"),
+    S(1, "m1-2-affi", "1.2 Affidavit"),
+    S(2, "m1-2-1-affia", "1.2.1 Affidavit A"),
+    S(2, "m1-2-2-affib", "1.2.2 Affidavit B"),
+    S(2, "m1-2-3-affic", "1.2.3 Affidavit C"),
+    S(1, "m1-3-labart", "1.3 Labeling and Artwork"),
+    S(2, "m1-3-1-lab", "1.3.1 Labeling"),
+    S(3, "m1-3-1-1-chilab", "1.3.1.1 Chinese Labeling"),
+    S(3, "m1-3-1-2-englab", "1.3.1.2 English Labeling"),
+    S(3, "m1-3-1-3-orilab", "1.3.1.3 Original Labeling"),
+    S(2, "m1-3-2-mpimg", "1.3.2 Medical/Patient Information, Medication Guides"),
+    S(2, "m1-3-3-labcc", "1.3.3 Labeling Change Comparison"),
+    S(3, "m1-3-3-1-chco", "1.3.3.1 Change Comparison"),
+    S(3, "m1-3-3-2-labhis", "1.3.3.2 Labeling History"),
+    S(2, "m1-3-4-art", "1.3.4 Artwork (Mock-up)"),
+    S(3, "m1-3-4-1-conlab", "1.3.4.1 Container Labels"),
+    S(3, "m1-3-4-2-outpac", "1.3.4.2 Outer Package"),
+    S(3, "m1-3-4-3-afp", "1.3.4.3 Aluminium Foil Package"),
+    S(3, "m1-3-4-4-amd", "1.3.4.4 Auxiliary/Medical Devices"),
+    S(2, "m1-3-5-reflab", "1.3.5 Reference Labeling"),
+    S(2, "m1-3-6-proapp", "1.3.6 Product Appearance"),
+    S(1, "m1-4-lic", "1.4 Certificate/License"),
+    S(2, "m1-4-1-pharmalic", "1.4.1 Pharmaceutical Company Certificate"),
+    S(2, "m1-4-2-busilic", "1.4.2 Business Registration or Certificate"),
+    S(2, "m1-4-3-prodlic", "1.4.3 Product License"),
+    S(2, "m1-4-4-locmanuflic", "1.4.4 Local Manufacturing Certificate"),
+    S(2, "m1-4-5-gdpappro", "1.4.5 GDP Approval Letter"),
+    S(1, "m1-5-letauthor", "1.5 Letter of Authorization"),
+    S(1, "m1-6-refcountryappro", "1.6 Reference Country Approval"),
+    S(2, "m1-6-1-pharmaprodcerti", "1.6.1 Certificate of Pharmaceutical Product"),
+    # The stylesheet misspells "Formulary" here.
+    S(2, "m1-6-2-salecerti", "1.6.2 Free Sale Certificate / Official Formulary"),
+    S(1, "m1-7-formulbase", "1.7 Formulation Basis"),
+    S(1, "m1-8-gmpcerti", "1.8 GMP Certificate / Approval Letter"),
+    S(1, "m1-9-bridgevalu", "1.9 Bridging Study Evaluation"),
+    S(1, "m1-10-locclinicalstudy", "1.10 Local Clinical Study Status"),
+    S(1, "m1-11-locbabestudy", "1.11 Local Bioavailability / Bioequivalence Study Status"),
+    S(1, "m1-12-contractmanuf", "1.12 Contract Manufacturing"),
+    S(2, "m1-12-1-contractmanufform", "1.12.1 Application Form for Contract Manufacture"),
+    S(2, "m1-12-2-contractmanufagreementcopy", "1.12.2 Copy of Contract Manufacturing Agreement"),
+    S(2, "m1-12-3-contractmanufprodecrip", "1.12.3 Description of Contract Manufacturing Process"),
+    S(1, "m1-13-riskmanagplan", "1.13 Risk Management Plan"),
+    S(1, "m1-14-dmfletter", "1.14 DMF Approval Letter"),
+    S(1, "m1-15-desigapproletter", "1.15 Designation Approval Letter"),
+    S(1, "m1-16-refagenassessreport", "1.16 Assessment Report from Reference Agency"),
+    S(1, "m1-17-others", "1.17 Others"),
     S(0, "m1-tw-regional", "Module 1 TW Regional Information"),
     S(1, "m1-2-1-The-Original-Of-Application-Form", "1.2.1 The Original of the Application Form", lang="en"),
     S(1, "m1-2-1-正本", "1.2.1 查驗登記申請書正本", lang="zh"),

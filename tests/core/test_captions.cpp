@@ -381,6 +381,7 @@ TEST(Metadata, ShippedLabelFilesNameExistingFields) {
         &ClassInfoOf<TJPCommonName>(),    &ClassInfoOf<TCHEnvelope>(),       &ClassInfoOf<TGalenicForm>(),
         &ClassInfoOf<TGalenicName>(),     &ClassInfoOf<TGCEnvelope>(),       &ClassInfoOf<TZAEnvelope>(),
         &ClassInfoOf<TZASubmissionType>(), &ClassInfoOf<TEfficacy>(),        &ClassInfoOf<TMultipleApplication>(),
+        &ClassInfoOf<TTWEnvelope>(),      &ClassInfoOf<TTWApplicant>(),      &ClassInfoOf<TTWInventedName>(),
     };
     const QDir folder(QStringLiteral(QUELLON_DATA_DIR "/MetaData"));
     for (const TRegionInfo& row : RegionTable()) {

@@ -30,6 +30,7 @@ const RegionCase kRegionCases[] = {
     {"mcc:za-backbone", "m1/za/za-regional.xml", "m1-za", "za", "xmlns:mcc=\"urn:za\""},
     {"gc:gc-backbone", "m1/gc/gc-regional.xml", "m1-gc", "gc", "xmlns:gc=\"urn:gc\""},
     {"doh:doh", "m1/tw/tw-regional.xml", "m1-tw-regional", "tw", "xmlns:doh=\"urn:tw\""},
+    {"tw:tw-backbone", "m1/tw/tw-regional.xml", "m1-tw", "tw", "xmlns:tw=\"http://www.fda.gov.tw\""},
     {"universal", "m1/jp/jp-regional-index.xml", "document", "jp", ""},
 };
 

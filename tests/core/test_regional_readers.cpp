@@ -384,6 +384,111 @@ TEST(TWSubmission, ReadsOnlyApplicantInformationAndWritesNoSequenceField) {
     EXPECT_TRUE(q.ApplicationNumber.isEmpty());
 }
 
+TEST(TWEnvelope, ReadsEveryFieldOfTheVersion20Envelope) {
+    Xml x(R"(<envelope>
+      <identifier>u-1</identifier>
+      <submission objective="change">
+        <type tier1="domestic" tier2="generic-drug-application" tier5="others"/>
+      </submission>
+      <submission-unit type="validation-response"/>
+      <applicant>
+        <name>TW Pharma</name><corporate-certification-authority>CA-1</corporate-certification-authority>
+        <phone-number>1</phone-number><phone-number>2</phone-number><email-address>a@b</email-address>
+      </applicant>
+      <procedure/>
+      <invented-name><name>Alpha</name><drug-permit-license>L-1</drug-permit-license>
+        <drug-permit-license>L-2</drug-permit-license><pre-assigned-application-number/><code>A1</code></invented-name>
+      <invented-name><name>Beta</name><pre-assigned-application-number>AP-2</pre-assigned-application-number>
+        <code>B1</code><code>B2</code></invented-name>
+      <inn>one</inn><inn>two</inn>
+      <sequence>0004</sequence>
+      <related-sequence>0002</related-sequence><related-sequence>0003</related-sequence>
+      <submission-description>Change of site</submission-description>
+      <Sequence>9999</Sequence>
+    </envelope>)");
+    const std::unique_ptr<TTWEnvelope> e = ReadTWEnvelope(x.root());
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->Identifier, S("u-1"));
+    EXPECT_EQ(e->SubmissionObjective, S("change"));
+    EXPECT_EQ(e->SubmissionTiers(), QStringList({S("domestic"), S("generic-drug-application"), S("others")}));
+    EXPECT_TRUE(e->SubmissionTier3.isEmpty());
+    EXPECT_EQ(e->SubmissionUnitType, S("validation-response"));
+    EXPECT_EQ(e->Applicant.Name, S("TW Pharma"));
+    EXPECT_EQ(e->Applicant.CorporateCertificationAuthority, S("CA-1"));
+    EXPECT_EQ(e->Applicant.PhoneNumbers, QStringList({S("1"), S("2")}));
+    EXPECT_EQ(e->Applicant.EmailAddresses, QStringList({S("a@b")}));
+    // The agency's DTD fixes the procedure; without the DTD the attribute is missing.
+    EXPECT_EQ(e->ProcedureType, S("national"));
+    ASSERT_EQ(e->InventedNames.size(), 2u);
+    EXPECT_EQ(e->InventedNames[0]->DrugPermitLicenses, QStringList({S("L-1"), S("L-2")}));
+    EXPECT_EQ(e->InventedNames[1]->PreAssignedApplicationNumber, S("AP-2"));
+    EXPECT_EQ(e->InventedNames[1]->Codes, QStringList({S("B1"), S("B2")}));
+    EXPECT_EQ(e->Inns, QStringList({S("one"), S("two")}));
+    // Names compare exactly: "Sequence" is not the sequence.
+    EXPECT_EQ(e->SeqNumber, S("0004"));
+    EXPECT_EQ(e->RelatedSeqNumbers, QStringList({S("0002"), S("0003")}));
+    EXPECT_EQ(e->SubmissionDesc, S("Change of site"));
+}
+
+struct TWSummaryCase {
+    const char* name;
+    const char* envelope;
+    const char* applicationNumber;
+    const char* sequenceNumber;
+};
+
+class TWEnvelopeSummary : public ::testing::TestWithParam<TWSummaryCase> {};
+
+TEST_P(TWEnvelopeSummary, EnvelopeFillsTheSequencesSummaryFields) {
+    const TWSummaryCase& c = GetParam();
+    Xml x(QByteArray("<tw-envelope>") + c.envelope + "</tw-envelope>");
+    TSubmissionInfo q;
+    q.SequenceNumber = S("0007"); // the folder name
+    ParseTWEnvelopes(x.root(), &q);
+    EXPECT_EQ(q.ApplicationNumber, S(c.applicationNumber));
+    EXPECT_EQ(q.SequenceNumber, S(c.sequenceNumber));
+    EXPECT_EQ(q.EnvelopeList.size(), q.TWEnvelopeList.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TWEnvelopeSummary,
+    ::testing::Values(TWSummaryCase{"first_product_number", R"(<envelope><sequence>0008</sequence>
+            <invented-name><pre-assigned-application-number>A</pre-assigned-application-number></invented-name>
+            <invented-name><pre-assigned-application-number>B</pre-assigned-application-number></invented-name>
+            </envelope>)",
+                                    "A", "0008"},
+                      TWSummaryCase{"blank_number_skipped", R"(<envelope><sequence>0008</sequence>
+            <invented-name><pre-assigned-application-number> </pre-assigned-application-number></invented-name>
+            <invented-name><pre-assigned-application-number>B</pre-assigned-application-number></invented-name>
+            </envelope>)",
+                                    "B", "0008"},
+                      TWSummaryCase{"no_sequence_keeps_the_folder_number",
+                                    R"(<envelope><sequence> </sequence></envelope>)", "", "0007"},
+                      TWSummaryCase{"container_child_named_Envelope",
+                                    R"(<Envelope><sequence>0009</sequence></Envelope>)", "", "0009"},
+                      TWSummaryCase{"other_children_ignored", R"(<identifier>x</identifier>)", "", "0007"}),
+    [](const ::testing::TestParamInfo<TWSummaryCase>& i) { return std::string(i.param.name); });
+
+TEST(TWEnvelope, FeedsTheOlderHeaderObjectTheViewsStillRead) {
+    Xml x(R"(<tw-envelope><envelope>
+      <submission objective="extension"><type tier2="biological-drugs-application"/></submission>
+      <applicant><name>TW Bio</name></applicant>
+      <invented-name><name>Gamma</name></invented-name>
+      <related-sequence>0001</related-sequence>
+    </envelope></tw-envelope>)");
+    TSubmissionInfo q;
+    ParseTWEnvelopes(x.root(), &q);
+    const TTWSubmission& t = *q.TWSubmInfo;
+    EXPECT_EQ(t.CompanyName, S("TW Bio"));
+    EXPECT_EQ(t.ApplicationType, S("biological-drugs-application"));
+    EXPECT_EQ(t.SubmType, S("extension"));
+    ASSERT_EQ(t.ProductNameList.size(), 1u);
+    EXPECT_EQ(t.ProductNameList[0].ProdName, S("Gamma"));
+    EXPECT_EQ(t.RelatedSeqNumList, QStringList({S("0001")}));
+    EXPECT_EQ(q.Applicant, S("TW Bio"));
+    EXPECT_EQ(q.SubmissionType, S("extension"));
+}
+
 // ---- Japan ----
 
 TEST(JPHeader, WithoutDocIdTheFolderNamesMakeTheIdentifier) {

@@ -2,7 +2,9 @@
 // and the public EU samples (skipped when that folder is absent).
 
 #include "app/inifile.h"
+#include "app/xmlutil.h"
 #include "model/dmparse.h"
+#include "model/lifecycle.h"
 #include "model/regions.h"
 #include "regional/admintypes.h"
 #include "regional/captions.h"
@@ -93,6 +95,136 @@ TEST(RegionalDossiers, TaiwaneseHeaderTakesTheSequencesNumbers) {
     EXPECT_EQ(q.TWSubmInfo->SequenceNum, S("0001"));
     EXPECT_EQ(dm.ApplicationInfo->Caption, S("tw-app"));
     EXPECT_EQ(captions(dm), QStringList({S("0001 <Original Application>")}));
+    // The older layout has no envelope: its header stays the metadata branch.
+    EXPECT_TRUE(q.TWEnvelopeList.empty());
+    TIniFile labels;
+    ASSERT_TRUE(labels.Load(MetadataLabelFileName(Regions::TW)));
+    const std::optional<TMetadataNode> branch = BuildMetadataBranch(q, labels, [](const QString& k) { return k; });
+    ASSERT_TRUE(branch);
+    ASSERT_EQ(branch->Children.size(), 1u);
+    EXPECT_EQ(branch->Children[0].DisplayText, S("TW str.admin.info"));
+    ASSERT_FALSE(branch->Children[0].Children.empty());
+    EXPECT_EQ(branch->Children[0].Children[0].DisplayText, S("Company name: Formosa Pharma"));
+}
+
+// The metadata branch as indented display texts, two blanks a level.
+void flatten(const TMetadataNode& n, int depth, QStringList& out) {
+    out << QString(depth * 2, QLatin1Char(' ')) + n.DisplayText;
+    for (const TMetadataNode& c : n.Children)
+        flatten(c, depth + 1, out);
+}
+
+QStringList sectionTitles(const TSubmissionInfo& q) {
+    QStringList out;
+    for (const auto& r : q.ItemNodeInfoList)
+        if (r->NodeType == ntSection)
+            out << r->SectionInfo->CompositeName;
+    return out;
+}
+
+QString childNames(const xmlNode* n) {
+    QStringList names;
+    for (const xmlNode* c = n ? n->children : nullptr; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE)
+            names << qx::name(c);
+    return names.join(QLatin1Char(' '));
+}
+
+xmlNode* descend(xmlNode* n, const QStringList& names) {
+    for (const QString& name : names) {
+        xmlNode* next = nullptr;
+        for (xmlNode* c = n ? n->children : nullptr; c && !next; c = c->next)
+            if (c->type == XML_ELEMENT_NODE && qx::name(c) == name)
+                next = c;
+        n = next;
+    }
+    return n;
+}
+
+// Leaves below n as "id" or "id(nested leaves)".
+QString leafTree(const xmlNode* n) {
+    QStringList out;
+    for (const xmlNode* c = n ? n->children : nullptr; c; c = c->next) {
+        if (c->type != XML_ELEMENT_NODE || qx::name(c) != QLatin1String("leaf"))
+            continue;
+        const QString nested = leafTree(c);
+        out << qx::attr(c, "ID") + (nested.isEmpty() ? QString() : QLatin1Char('(') + nested + QLatin1Char(')'));
+    }
+    return out.join(QLatin1Char(' '));
+}
+
+TEST(RegionalDossiers, Taiwanese20EnvelopeCaptionsMetadataAndSections) {
+    TDmParse dm;
+    ASSERT_EQ(dm.OpenDossier(kFixtures + S("tw2-app")), btApplication);
+    ASSERT_EQ(dm.ApplicationInfo->GetSubmissionCount(), 2);
+    EXPECT_EQ(dm.ApplicationInfo->Region, Regions::TW);
+    const TSubmissionInfo* first = dm.ApplicationInfo->GetSubmissionBySequenceNum(S("0000"));
+    const TSubmissionInfo* second = dm.ApplicationInfo->GetSubmissionBySequenceNum(S("0001"));
+    ASSERT_TRUE(first && second);
+    for (const TSubmissionInfo* q : {first, second}) {
+        EXPECT_EQ(q->Region, Regions::TW);
+        ASSERT_EQ(q->TWEnvelopeList.size(), 1u);
+        EXPECT_EQ(q->ApplicationNumber, S("TW-2026-000123"));
+        EXPECT_EQ(q->Applicant, S("Formosa Pharma Co., Ltd."));
+    }
+    EXPECT_EQ(dm.ApplicationInfo->Caption, S("TW-2026-000123"));
+    EXPECT_EQ(captions(dm), QStringList({S("0001 <New Drugs Application, New, Response>(Response to the labeling "
+                                           "questions)"),
+                                         S("0000 <New Drugs Application, New, Initial>(Initial application)")}));
+
+    // Sections carry the agency's numbers and titles.
+    EXPECT_EQ(sectionTitles(*first),
+              QStringList({S("Module 1 Taiwan Regional Information"), S("1.1 Official Letter and Document"),
+                           S("1.1.1 Application Form / Official Letter / Response Letter"),
+                           S("1.3 Labeling and Artwork"), S("1.3.1 Labeling"), S("1.3.1.1 Chinese Labeling")}));
+
+    TIniFile labels;
+    ASSERT_TRUE(labels.Load(MetadataLabelFileName(Regions::TW)));
+    const std::optional<TMetadataNode> branch = BuildMetadataBranch(*first, labels, [](const QString& k) { return k; });
+    ASSERT_TRUE(branch);
+    QStringList shown;
+    flatten(*branch, 0, shown);
+    EXPECT_EQ(shown, QStringList({
+                         S("str.metadata"),
+                         S("  TW str.envelope"),
+                         S("    Identifier: 3f1c9a4e-5b2d-4c8e-9a71-0d2e6b4f8c13"),
+                         S("    Submission type (tier 1): import"),
+                         S("    Submission type (tier 2): new-drugs-application"),
+                         S("    Submission type (tier 3): prescription"),
+                         S("    Submission type (tier 4): new-chemical-entity"),
+                         S("    Submission objective: new"),
+                         S("    Submission unit: initial"),
+                         S("    Applicant"),
+                         S("      Name: Formosa Pharma Co., Ltd."),
+                         S("      Corporate certification authority: Taipei City Government"),
+                         S("      Phone numbers"),
+                         S("        Phone number: +886-2-2345-6789"),
+                         S("      Email"),
+                         S("        Email: ra@formosa-pharma.example"),
+                         S("    Procedure: national"),
+                         S("    Invented names"),
+                         S("      Invented name"),
+                         S("        Name: Zorvanta 50 mg Film-coated Tablets"),
+                         S("        Pre-assigned application number: TW-2026-000123"),
+                         S("        Codes"),
+                         S("          Code: ZV-50"),
+                         S("    INNs"),
+                         S("      INN: quelarstat"),
+                         S("    Sequence: 0000"),
+                         S("    Related sequences"),
+                         S("      Related sequence: 0000"),
+                         S("    Submission description: Initial application"),
+                     }))
+        << shown.join(S("\n")).toStdString();
+
+    // Current view: the affidavit section of 0001 stands between the sections of 0000, as the
+    // agency orders them, and the replaced labeling is nested under its replacement.
+    TCurrentViewDocuments view = dm.BuildCurrentViewDocuments();
+    xmlNode* regional = qx::root(view.Regional.get());
+    ASSERT_NE(regional, nullptr);
+    EXPECT_EQ(childNames(descend(regional, {S("m1-tw")})), S("m1-1-offdoc m1-2-affi m1-3-labart"));
+    EXPECT_EQ(leafTree(descend(regional, {S("m1-tw"), S("m1-3-labart"), S("m1-3-1-lab"), S("m1-3-1-1-chilab")})),
+              S("tw1-chilab(tw0-chilab)"));
 }
 
 TEST(RegionalDossiers, JapaneseHeaderWithoutDocId) {

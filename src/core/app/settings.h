@@ -40,6 +40,9 @@ struct TSettings {
     TCaseInsensitiveList DestinationCodeNames, DestinationCodeValues;
     TCaseInsensitiveList SubmissionTypeNames, SubmissionTypeValues;
     TCaseInsensitiveList TWSubmTypeNames, TWSubmTypeValueEX;
+    // Code lists of the Taiwanese 2.0 envelope: submission type tiers, objective, submission unit.
+    TCaseInsensitiveList TWTierNames, TWTierValues, TWObjectiveNames, TWObjectiveValues, TWSubmissionUnitNames,
+        TWSubmissionUnitValues;
     TCaseInsensitiveList CASubmissionTypeNames, CASubmissionTypeValues;
     TCaseInsensitiveList ApplicationTypes, ApplicationTypesDisp;
     TCaseInsensitiveList IgnoredErrsList, LeafAttrList, LangCodeList, LangNameList;

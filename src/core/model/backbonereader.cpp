@@ -275,6 +275,8 @@ QString TDmParse::decideRegionAndReadAdmin(TSubmissionInfo* q, xmlNode* regional
                       q->BackboneInfo ? q->BackboneInfo->seqFolderName : QString());
     else if (region == Regions::CH)
         ParseCHEnvelopes(first, q);
+    else if (region == Regions::TW && qx::name(regionalRoot) == QLatin1String("tw:tw-backbone"))
+        ParseTWEnvelopes(first, q);
     else if (region == Regions::TW)
         ParseTWSubmission(first, q);
     else if (region == Regions::ZA)

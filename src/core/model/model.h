@@ -66,6 +66,7 @@ struct TJPHeader;
 struct TCHEnvelope;
 struct TGCEnvelope;
 struct TZAEnvelope;
+struct TTWEnvelope;
 
 // Study objects (stf/stftypes.h).
 struct TSTFProperty;
@@ -335,6 +336,7 @@ public:
     std::vector<std::unique_ptr<TZAEnvelope>> ZAEnvelopeList;
     std::vector<std::unique_ptr<TEuEnvelope>> EuEnvelopeList;
     std::vector<std::unique_ptr<TCHEnvelope>> CHEnvelopeList;
+    std::vector<std::unique_ptr<TTWEnvelope>> TWEnvelopeList; // Taiwanese 2.0 backbones
     // Every section and leaf record of the sequence in reading order.
     std::vector<std::unique_ptr<TItemNodeInfo>> ItemNodeInfoList;
     QString Applicant;

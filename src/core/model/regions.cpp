@@ -29,8 +29,8 @@ const std::vector<TRegionInfo>& RegionTable() {
             "ZA-NodeTitle.xml", "", {QStringLiteral("ZA_FiltersSettings.xml")}, "XPath/XPATH_ZA.ini"),
         row("gc", "m1/gc/gc-regional.xml", {QStringLiteral("gc:gc-backbone")}, {QStringLiteral("m1-gc")},
             "GC-NodeTitle.xml", "", {QStringLiteral("GC_FiltersSettings.xml")}, "XPath/XPATH_GC.ini"),
-        row("tw", "m1/tw/tw-regional.xml", {QStringLiteral("doh:doh")}, {QStringLiteral("m1-tw-regional")},
-            "TW-NodeTitle.xml", "tw-lifecycle-model",
+        row("tw", "m1/tw/tw-regional.xml", {QStringLiteral("doh:doh"), QStringLiteral("tw:tw-backbone")},
+            {QStringLiteral("m1-tw-regional"), QStringLiteral("m1-tw")}, "TW-NodeTitle.xml", "tw-lifecycle-model",
             {QStringLiteral("TW_FiltersSettings-EN.xml"), QStringLiteral("TW_FiltersSettings-TW.xml")}, ""),
         row("jp", "m1/jp/jp-regional-index.xml", {QStringLiteral("universal")}, {QStringLiteral("document")},
             "JP-NodeTitle.xml", "jp-lifecycle-model", {QStringLiteral("JP_FiltersSettings.xml")}, ""),
@@ -64,7 +64,8 @@ QString RegionFromRootName(const QString& n) {
         return Regions::JP;
     if (n == QLatin1String("ch:ch-backbone"))
         return Regions::CH;
-    if (n == QLatin1String("doh:doh"))
+    // Taiwan's 2.0 backbone replaced the older doh:doh layout; both are still sent.
+    if (n == QLatin1String("doh:doh") || n == QLatin1String("tw:tw-backbone"))
         return Regions::TW;
     if (n == QLatin1String("mcc:za-backbone"))
         return Regions::ZA;

@@ -91,7 +91,7 @@ QString typeTextOf(const TSettings& settings, const TSubmissionInfo& q) {
     if (region == Regions::US || region == Regions::CA)
         return getFormatedSubmissionType(q.SubmissionType);
     if (region == Regions::TW)
-        return getFormatedSubmissionType(q.TWSubmInfo ? q.TWSubmInfo->SubmType : QString());
+        return GetTWSubmissionTypeText(settings, q);
     if (region == Regions::EU)
         return GetEUSubmissionTypeDisplay(settings, q.SubmissionType);
     if (region == Regions::JP)

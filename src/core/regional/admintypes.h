@@ -109,6 +109,46 @@ struct TTWSubmission {
     void FromXML(xmlNode* h);
 };
 
+// Applicant block of a Taiwanese 2.0 envelope.
+struct TTWApplicant {
+    QString Name;
+    QString CorporateCertificationAuthority;
+    QStringList PhoneNumbers;
+    QStringList EmailAddresses;
+};
+
+// One product of a Taiwanese 2.0 envelope: its name with its licence and application numbers.
+struct TTWInventedName {
+    QString Name;
+    QStringList DrugPermitLicenses;
+    QString PreAssignedApplicationNumber;
+    QStringList Codes;
+};
+
+// The envelope of a Taiwanese 2.0 regional backbone (tw-envelope/envelope); codes as written.
+struct TTWEnvelope final : TEnvelope {
+    const TClassInfo& ClassInfo() const override;
+
+    QString Identifier;
+    QString SubmissionTier1;
+    QString SubmissionTier2;
+    QString SubmissionTier3;
+    QString SubmissionTier4;
+    QString SubmissionTier5;
+    QString SubmissionObjective;
+    QString SubmissionUnitType;
+    TTWApplicant Applicant;
+    QString ProcedureType;
+    std::vector<std::unique_ptr<TTWInventedName>> InventedNames;
+    QStringList Inns;
+    QString SeqNumber;
+    QStringList RelatedSeqNumbers;
+    QString SubmissionDesc;
+
+    // The tier codes that are present, from tier 1 to tier 5.
+    QStringList SubmissionTiers() const;
+};
+
 struct TJPCommonName {
     QString SequenceNumber;
     QString GenericName;

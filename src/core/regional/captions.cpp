@@ -22,6 +22,15 @@ QString GetCHSubmissionTypeDisplay(const TSettings& s, const QString& code) {
 QString GetTWSubmissionTypeDisplay(const TSettings& s, const QString& code) {
     return LookupDisplayValue(s.TWSubmTypeNames, s.TWSubmTypeValueEX, code);
 }
+QString GetTWTierDisplay(const TSettings& s, const QString& code) {
+    return LookupDisplayValue(s.TWTierNames, s.TWTierValues, code);
+}
+QString GetTWObjectiveDisplay(const TSettings& s, const QString& code) {
+    return LookupDisplayValue(s.TWObjectiveNames, s.TWObjectiveValues, code);
+}
+QString GetTWSubmissionUnitDisplay(const TSettings& s, const QString& code) {
+    return LookupDisplayValue(s.TWSubmissionUnitNames, s.TWSubmissionUnitValues, code);
+}
 QString GetApplicationTypeDisplay(const TSettings& s, const QString& code) {
     return LookupDisplayValue(s.ApplicationTypes, s.ApplicationTypesDisp, code);
 }
@@ -105,6 +114,21 @@ QString GetFormatedSubmissionType(const TSettings& settings, const QString& type
     return getFormatedSubmissionType(type);
 }
 
+QString GetTWSubmissionTypeText(const TSettings& settings, const TSubmissionInfo& q) {
+    if (q.TWEnvelopeList.empty())
+        return getFormatedSubmissionType(q.TWSubmInfo ? q.TWSubmInfo->SubmType : QString());
+    // The sequences of one dossier share the finer tiers; kind, objective and unit tell them apart.
+    const TTWEnvelope& e = *q.TWEnvelopeList.back();
+    QStringList parts;
+    if (!e.SubmissionTier2.trimmed().isEmpty())
+        parts << GetTWTierDisplay(settings, e.SubmissionTier2);
+    if (!e.SubmissionObjective.trimmed().isEmpty())
+        parts << GetTWObjectiveDisplay(settings, e.SubmissionObjective);
+    if (!e.SubmissionUnitType.trimmed().isEmpty())
+        parts << GetTWSubmissionUnitDisplay(settings, e.SubmissionUnitType);
+    return parts.join(QStringLiteral(", "));
+}
+
 // ---- captions ----
 
 namespace {
@@ -127,7 +151,11 @@ QString GetFormatSubmissionCaption(const TSettings& settings, const TSubmissionI
     if (region == Regions::US) {
         type = getFormatedSubmissionType(q.SubmissionType);
     } else if (region == Regions::TW) {
-        type = getFormatedSubmissionType(q.TWSubmInfo->SubmType);
+        type = GetTWSubmissionTypeText(settings, q);
+        for (const auto& env : q.TWEnvelopeList)
+            if (!isBlank(env->SubmissionDesc) && !description.contains(env->SubmissionDesc, Qt::CaseInsensitive))
+                description += env->SubmissionDesc + QStringLiteral(", ");
+        removeTrailingSeparator(description);
     } else if (region == Regions::EU) {
         // Several envelopes (one per country) usually repeat one type and description: each
         // distinct text is shown once.
@@ -177,7 +205,9 @@ QString GetFormatSubmissionCaption(const TSettings& settings, const TSubmissionI
         caption = q.JPHeader->DocID.isEmpty() ? q.ApplicationNumber + QLatin1Char('-') + q.SequenceNumber
                                               : q.JPHeader->DocID;
 
-    if ((region == Regions::EU || region == Regions::CA || region == Regions::ZA || region == Regions::GC) &&
+    // Only a Taiwanese 2.0 envelope gives a description; the older header has none.
+    if ((region == Regions::EU || region == Regions::CA || region == Regions::ZA || region == Regions::GC ||
+         region == Regions::TW) &&
         !isBlank(description))
         caption += QLatin1Char('(') + description + QLatin1Char(')');
     return caption;

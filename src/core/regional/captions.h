@@ -16,6 +16,10 @@ QString GetZASubmissionTypeDisplay(const TSettings& settings, const QString& cod
 QString GetGCSubmissionTypeDisplay(const TSettings& settings, const QString& code);
 QString GetCHSubmissionTypeDisplay(const TSettings& settings, const QString& code);
 QString GetTWSubmissionTypeDisplay(const TSettings& settings, const QString& code);
+// Codes of the Taiwanese 2.0 envelope: a tier of the submission type, the objective, the submission unit.
+QString GetTWTierDisplay(const TSettings& settings, const QString& code);
+QString GetTWObjectiveDisplay(const TSettings& settings, const QString& code);
+QString GetTWSubmissionUnitDisplay(const TSettings& settings, const QString& code);
 QString GetApplicationTypeDisplay(const TSettings& settings, const QString& code);
 QString GetProcedureTypeDisplay(const TSettings& settings, const QString& code);
 QString GetEfficacyDataTypeDisplay(const TSettings& settings, const QString& code);
@@ -30,6 +34,9 @@ QStringList SplitCommaText(const QString& text);
 // Display form of a submission type in a region: the region's table for eu, za and gc, each
 // listed item through the Swiss table for ch, the capitalised form elsewhere.
 QString GetFormatedSubmissionType(const TSettings& settings, const QString& type, const QString& region);
+// Type text of a Taiwanese sequence: for a 2.0 envelope the application kind (tier 2), objective and
+// submission unit from the code tables, joined by ", "; for the older header the capitalised type.
+QString GetTWSubmissionTypeText(const TSettings& settings, const TSubmissionInfo& submission);
 // The caption of a sequence in trees, lists and reports.
 QString GetFormatSubmissionCaption(const TSettings& settings, const TSubmissionInfo& submission);
 

@@ -104,6 +104,15 @@ QCLASS(TTWSubmission, QF(TTWSubmission, CompanyName), QF(TTWSubmission, SubmDate
        QF(TTWSubmission, SubmType), QF(TTWSubmission, SupplementType), QF(TTWSubmission, OtherType),
        QF(TTWSubmission, SequenceNum), QF(TTWSubmission, RelatedSeqNumList))
 QCLASS(TProductName, QF(TProductName, ProdName), QF(TProductName, ProdType))
+QCLASS(TTWEnvelope, QF(TTWEnvelope, Identifier), QF(TTWEnvelope, SubmissionTier1), QF(TTWEnvelope, SubmissionTier2),
+       QF(TTWEnvelope, SubmissionTier3), QF(TTWEnvelope, SubmissionTier4), QF(TTWEnvelope, SubmissionTier5),
+       QF(TTWEnvelope, SubmissionObjective), QF(TTWEnvelope, SubmissionUnitType), QF(TTWEnvelope, Applicant),
+       QF(TTWEnvelope, ProcedureType), QF(TTWEnvelope, InventedNames), QF(TTWEnvelope, Inns),
+       QF(TTWEnvelope, SeqNumber), QF(TTWEnvelope, RelatedSeqNumbers), QF(TTWEnvelope, SubmissionDesc))
+QCLASS(TTWApplicant, QF(TTWApplicant, Name), QF(TTWApplicant, CorporateCertificationAuthority),
+       QF(TTWApplicant, PhoneNumbers), QF(TTWApplicant, EmailAddresses))
+QCLASS(TTWInventedName, QF(TTWInventedName, Name), QF(TTWInventedName, DrugPermitLicenses),
+       QF(TTWInventedName, PreAssignedApplicationNumber), QF(TTWInventedName, Codes))
 
 QCLASS(TJPHeader, QF(TJPHeader, DocTitle), QF(TJPHeader, DocID), QF(TJPHeader, SubmissionNumber),
        QF(TJPHeader, BrandName), QF(TJPHeader, Applicant), QF(TJPHeader, SubmissionDate),
@@ -144,6 +153,7 @@ const TClassInfo& TEuEnvelope::ClassInfo() const { return ClassInfoOf<TEuEnvelop
 const TClassInfo& TCHEnvelope::ClassInfo() const { return ClassInfoOf<TCHEnvelope>(); }
 const TClassInfo& TGCEnvelope::ClassInfo() const { return ClassInfoOf<TGCEnvelope>(); }
 const TClassInfo& TZAEnvelope::ClassInfo() const { return ClassInfoOf<TZAEnvelope>(); }
+const TClassInfo& TTWEnvelope::ClassInfo() const { return ClassInfoOf<TTWEnvelope>(); }
 
 const TFieldInfo* FindField(const TClassInfo& info, const char* name) {
     for (const TFieldInfo& f : info.Fields)

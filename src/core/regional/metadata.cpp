@@ -82,7 +82,11 @@ std::optional<TMetadataNode> BuildMetadataBranch(const TSubmissionInfo& q, const
                                                  const std::function<QString(const QString&)>& text) {
     const QString& region = q.Region;
     QString key;
-    if (region == Regions::US || region == Regions::CA || region == Regions::TW)
+    // A Taiwanese 2.0 backbone carries an envelope instead of the older administrative header.
+    const bool twEnvelope = region == Regions::TW && !q.TWEnvelopeList.empty();
+    if (twEnvelope)
+        key = QStringLiteral("str.envelope");
+    else if (region == Regions::US || region == Regions::CA || region == Regions::TW)
         key = QStringLiteral("str.admin.info");
     else if (region == Regions::JP)
         key = QStringLiteral("msg.mainunit.jpheader.caption");
@@ -101,6 +105,9 @@ std::optional<TMetadataNode> BuildMetadataBranch(const TSubmissionInfo& q, const
         AddObjectMetadataNodes(q.USAdmin.get(), ClassInfoOf<TUSAdmin>(), labels, regionNode);
     } else if (region == Regions::CA) {
         AddObjectMetadataNodes(q.CAAdmin.get(), ClassInfoOf<TCAAdmin>(), labels, regionNode);
+    } else if (twEnvelope) {
+        // The one envelope of the file, directly under the region node: it names no country.
+        AddObjectMetadataNodes(q.TWEnvelopeList.front().get(), ClassInfoOf<TTWEnvelope>(), labels, regionNode);
     } else if (region == Regions::TW) {
         AddObjectMetadataNodes(q.TWSubmInfo.get(), ClassInfoOf<TTWSubmission>(), labels, regionNode);
     } else if (region == Regions::JP) {

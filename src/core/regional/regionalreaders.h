@@ -13,6 +13,8 @@ void ParseUSAdminInfo(xmlNode* admin, TSubmissionInfo* submission);
 void ParseEUEnvelopes(xmlNode* container, TSubmissionInfo* submission, TBackboneInfoManager& manager);
 void ParseCAAdminInfo(xmlNode* header, TSubmissionInfo* submission);
 void ParseTWSubmission(xmlNode* header, TSubmissionInfo* submission);
+// The tw-envelope container of a Taiwanese 2.0 backbone (root tw:tw-backbone).
+void ParseTWEnvelopes(xmlNode* container, TSubmissionInfo* submission);
 // appFolderName and seqFolderName give the document identifier used when the file names none.
 void ParseJPHeader(xmlNode* root, TSubmissionInfo* submission, const QString& appFolderName,
                    const QString& seqFolderName);
