@@ -7,6 +7,7 @@
 #include "model/dmparse.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -23,6 +24,17 @@ inline void WriteFile(const QString& root, const QString& relPath, const QByteAr
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
     f.write(text);
+}
+
+// Copies every file below from to the same place below to.
+inline void CopyTree(const QString& from, const QString& to) {
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString src = it.next();
+        const QString dst = to + QLatin1Char('/') + QDir(from).relativeFilePath(src);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(dst).absolutePath())) << dst.toStdString();
+        ASSERT_TRUE(QFile::copy(src, dst)) << dst.toStdString();
+    }
 }
 
 // index.xml whose Module 1 pointer names regionalHref, followed by body (the other modules).

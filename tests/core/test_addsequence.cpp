@@ -1,5 +1,6 @@
 #include "model/addsequence.h"
 #include "model/dmparse.h"
+#include "reader_support.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -11,26 +12,16 @@ namespace {
 
 const QString kSamples = QStringLiteral(QUELLON_SOURCE_DIR "/samples");
 
-void copyTree(const QString& from, const QString& to) {
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString src = it.next();
-        const QString dst = to + QLatin1Char('/') + QDir(from).relativeFilePath(src);
-        QDir().mkpath(QFileInfo(dst).absolutePath());
-        ASSERT_TRUE(QFile::copy(src, dst)) << dst.toStdString();
-    }
-}
-
 } // namespace
 
 TEST(AddSequence, RefusalsAndAcceptance) {
     QTemporaryDir dir;
     const QString app = dir.filePath(QStringLiteral("app"));
     for (const char* seq : {"0000", "0001", "0002"})
-        copyTree(kSamples + QStringLiteral("/eu-demo/") + QLatin1String(seq), app + QLatin1Char('/') + QLatin1String(seq));
+        readertest::CopyTree(kSamples + QStringLiteral("/eu-demo/") + QLatin1String(seq), app + QLatin1Char('/') + QLatin1String(seq));
     // The in-progress sequence lives outside the application folder.
     const QString outside = dir.filePath(QStringLiteral("work/0003"));
-    copyTree(kSamples + QStringLiteral("/eu-demo/0003"), outside);
+    readertest::CopyTree(kSamples + QStringLiteral("/eu-demo/0003"), outside);
 
     TDmParse parse;
     ASSERT_EQ(parse.OpenDossier(app), btApplication);

@@ -1,6 +1,7 @@
 // Where the program finds its data folder: build tree, installed prefix, a prefix moved elsewhere.
 
 #include "app/folders.h"
+#include "reader_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,19 +16,6 @@ void touchLanguageFile(const QString& dataDir) {
     QFile f(dataDir + QStringLiteral("/languages/language_en.xml"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("<language/>");
-}
-
-// Copies a folder tree; QDir has no recursive copy.
-bool copyTree(const QString& from, const QString& to) {
-    QDir src(from);
-    if (!QDir().mkpath(to))
-        return false;
-    for (const QFileInfo& e : src.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-        const QString target = to + QLatin1Char('/') + e.fileName();
-        if (e.isDir() ? !copyTree(e.filePath(), target) : !QFile::copy(e.filePath(), target))
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -88,7 +76,7 @@ TEST(AppFolder, RelocatedPrefixOpensTheSample) {
     EXPECT_EQ(runInfo(&out), 3) << qPrintable(out);
     EXPECT_TRUE(out.contains(QLatin1String("language_en.xml"))) << qPrintable(out);
 
-    ASSERT_TRUE(copyTree(QStringLiteral(QUELLON_DATA_DIR), prefix + QStringLiteral("/share/quellon")));
+    readertest::CopyTree(QStringLiteral(QUELLON_DATA_DIR), prefix + QStringLiteral("/share/quellon"));
     ASSERT_EQ(runInfo(&out), 0) << qPrintable(out);
     EXPECT_TRUE(out.contains(QLatin1String("0000"))) << qPrintable(out);
 }

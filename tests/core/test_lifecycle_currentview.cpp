@@ -9,6 +9,7 @@
 #include "nav/globalfilter.h"
 #include "nav/population.h"
 #include "nav/virtualtree.h"
+#include "reader_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -177,6 +178,49 @@ TEST_F(CurrentView, JapaneseSectionAddedByALaterSequenceIsShown) {
     ASSERT_NE(j2->Parent(), nullptr);
     ASSERT_NE(j2->Parent()->Data().SectionInfo, nullptr);
     EXPECT_EQ(j2->Parent()->Data().SectionInfo->TagName, QStringLiteral("m2-3-quality-overall-summary"));
+}
+
+// A Japanese document in force stays visible in both views even when a later sequence exists; only
+// an older entry for a file that a later sequence lists again gives way to the newer one.
+TEST_F(CurrentView, JapaneseDocumentsInForceStayVisible) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString app = dir.filePath(QStringLiteral("jp"));
+    readertest::CopyTree(kLifecycle + QStringLiteral("jp-app"), app);
+    // 0001 lists the table of contents of 0000 again.
+    const QString regional = app + QStringLiteral("/0001/m1/jp/jp-regional-index.xml");
+    QFile f(regional);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray xml = f.readAll();
+    f.close();
+    const QByteArray relisted = "<content-block param=\"m1-1\"><block-title>1.1 Contents</block-title>"
+                                "<doc-content xlink:href=\"../../../0000/m1/jp/toc.pdf\"><title>Table of contents</title>"
+                                "<property name=\"operation\">new</property></doc-content></content-block>\n"
+                                "      <content-block param=\"m1-2\">";
+    ASSERT_TRUE(xml.contains("<content-block param=\"m1-2\">"));
+    xml.replace("<content-block param=\"m1-2\">", relisted);
+
+    const auto shownTitles = [&](const QString& folder, TTOCViewType view) {
+        open(folder, view);
+        QStringList titles;
+        for (TVirtualNode* n : tree.Nodes())
+            if (n->Data().NodeType == ntLeaf && n->Data().LeafInfo && isShown(n))
+                titles << n->Data().LeafInfo->title;
+        titles.sort();
+        return titles;
+    };
+    for (TTOCViewType view : {vtCurrentView, vtCumulativeView}) {
+        SCOPED_TRACE(view == vtCurrentView ? "current" : "cumulative");
+        // Nobody lists the table of contents or j0 again: they are in force and shown.
+        const QStringList before = shownTitles(app, view);
+        EXPECT_EQ(before.count(QStringLiteral("Table of contents")), 1) << before.join(QLatin1String(", ")).toStdString();
+        EXPECT_EQ(before.count(QStringLiteral("Document j0")), 1) << before.join(QLatin1String(", ")).toStdString();
+    }
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(xml);
+    f.close();
+    const QStringList after = shownTitles(app, vtCurrentView);
+    EXPECT_EQ(after.count(QStringLiteral("Table of contents")), 1) << after.join(QLatin1String(", ")).toStdString();
 }
 
 // Applications of random lifecycles: every operation, targets already replaced, appended to or

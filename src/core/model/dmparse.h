@@ -147,6 +147,8 @@ public:
     QString getModule1FileName(xmlNode* indexRoot, TSubmissionInfo* submission);
     TSubmissionInfo* GetSubmissionByContainerFile(const QString& containerFileName) const;
     TLeafInfo* GetLeafInfoByHref(const QString& ownerFileName, const QString& linkHref) const;
+    // Whether a sequence newer than the leaf's own lists a leaf for the same file.
+    bool IsFileListedByLaterSequence(const TLeafInfo& leaf) const;
 
     // ---- Lifecycle (lifecycleview.cpp, lifecyclestatus.cpp, jplifecycle.cpp) ----
 

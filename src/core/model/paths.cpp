@@ -188,3 +188,18 @@ TLeafInfo* TDmParse::GetLeafInfoByHref(const QString& ownerFileName, const QStri
     }
     return nullptr;
 }
+
+bool TDmParse::IsFileListedByLaterSequence(const TLeafInfo& leaf) const {
+    if (!leaf.SubmInfo || leaf.url.trimmed().isEmpty())
+        return false;
+    const QString url = NormalizeContainerPath(leaf.url);
+    const TLeafIndex& index = leafIndex();
+    for (auto it = index.Sequences.cbegin(); it != index.Sequences.cend(); ++it) {
+        if (it.key()->SequenceNumber <= leaf.SubmInfo->SequenceNumber)
+            continue;
+        const TLeafInfo* other = it.value().FirstByUrl.value(url, nullptr);
+        if (other && other != &leaf)
+            return true;
+    }
+    return false;
+}

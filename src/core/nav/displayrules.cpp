@@ -105,9 +105,12 @@ bool hiddenInTOC(const TNodeDisplayState& st, const TLeafInfo& leaf) {
     if (st.TOCViewType == vtCurrentView &&
         (leaf.Status == LeafStatus::Deleted || leaf.Status == LeafStatus::Replaced || isDeleteLeaf(leaf)))
         return true;
+    // A Japanese sequence may list again a document an older one brought as new; the older entry is
+    // then a duplicate. A document no later sequence lists is still in force and stays visible.
     const TApplicationInfo* app = st.Parse->ApplicationInfo.get();
     return app && app->Region == Regions::JP && leaf.operation == QLatin1String("new") &&
-           leaf.Status == LeafStatus::Current && leaf.SubmInfo && leaf.SubmInfo->SequenceNumber < app->MaxSeqNum;
+           leaf.Status == LeafStatus::Current && leaf.SubmInfo && leaf.SubmInfo->SequenceNumber < app->MaxSeqNum &&
+           st.Parse->IsFileListedByLaterSequence(leaf);
 }
 
 bool sameLeaf(const TLeafInfo& a, const TLeafInfo& b) {
