@@ -42,6 +42,7 @@ struct TSettings {
     TCaseInsensitiveList TWSubmTypeNames, TWSubmTypeValueEX;
     TCaseInsensitiveList CASubmissionTypeNames, CASubmissionTypeValues;
     TCaseInsensitiveList ApplicationTypes, ApplicationTypesDisp;
+    TCaseInsensitiveList USv3Codes, USv3CodeValues; // US regional 3.3 codes and what they stand for
     TCaseInsensitiveList IgnoredErrsList, LeafAttrList, LangCodeList, LangNameList;
     TCaseInsensitiveList MSOfficeExtList, ImagesExtList, MediaExtList, WebBrowserExtList, TextExtList, SASExtlist,
         CanBeOpenedFileExt;
