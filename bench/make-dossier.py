@@ -32,7 +32,7 @@ import time
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
-DEFAULT_DTD_DIR = HERE.parent.parent / "shared" / "dtd"
+DEFAULT_DTD_DIR = HERE / "dtd"  # the public DTDs the generated backbones name, kept with the generator
 
 XLINK_ECTD = "http://www.w3c.org/1999/xlink"  # the namespace the eCTD backbone DTDs fix
 XLINK_STF = "http://www.w3.org/1999/xlink"  # the one the STF DTD fixes

@@ -30,7 +30,8 @@ TEST(AddSequence, RefusalsAndAcceptance) {
 
     EXPECT_EQ(AddInProcessSequence(parse, dir.filePath(QStringLiteral("work"))), TAddSequenceVerdict::NoIndex);
     EXPECT_EQ(AddInProcessSequence(parse, app + QStringLiteral("/0001")), TAddSequenceVerdict::Exists);
-    EXPECT_EQ(AddInProcessSequence(parse, kSamples + QStringLiteral("/us-demo/0002")),
+    // A US sequence whose number the EU application does not have yet: refused for its region.
+    EXPECT_EQ(AddInProcessSequence(parse, kSamples + QStringLiteral("/us-demo/0003")),
               TAddSequenceVerdict::WrongRegion);
     EXPECT_EQ(parse.ApplicationInfo->GetSubmissionCount(), 3) << "refusals change nothing";
 

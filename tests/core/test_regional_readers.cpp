@@ -1,5 +1,6 @@
 // Readers of the administrative blocks: US admin, EU envelopes, CA/TW/JP headers.
 
+#include "app/settings.h"
 #include "app/xmlutil.h"
 #include "model/model.h"
 #include "regional/admintypes.h"
@@ -133,22 +134,106 @@ TEST(USAdmin, ApplicationTypeIsOnlyTakenWhileVisitingChildren) {
     }
 }
 
-TEST(USAdmin, LaterRegionalLayoutGivesOnlyWhatTheOldNamesCarry) {
-    // The 3.3 layout nests the application under application-set: only the company name is where
-    // the older layout keeps it.
+// ---- US regional 3.3 ----
+
+namespace {
+
+// The code table as the settings hold it, with one code of each kind.
+TSettings usCodes() {
+    TSettings s;
+    s.USv3Codes << S("fdaat1") << S("fdaat4") << S("fdast1") << S("fdast6") << S("fdasst3") << S("fdasst7");
+    s.USv3CodeValues << S("nda") << S("ind") << S("original-application") << S("product-correspondence")
+                     << S("Application") << S("Correspondence");
+    return s;
+}
+
+QByteArray application(const char* containing, const char* number, const char* appType, const char* submissionId,
+                       const char* type, const char* sequence, const char* subType) {
+    QByteArray a = "<application";
+    if (containing)
+        a += QByteArray(" application-containing-files=\"") + containing + "\"";
+    a += QByteArray("><application-information><application-number application-type=\"") + appType + "\">" + number +
+         "</application-number></application-information><submission-information><submission-id submission-type=\"" +
+         type + "\">" + submissionId + "</submission-id><sequence-number submission-sub-type=\"" + subType + "\">" +
+         sequence + "</sequence-number></submission-information></application>";
+    return a;
+}
+
+struct Us33Case {
+    const char* name;
+    QByteArray applications;
+    bool withSettings;
+    const char* number;
+    const char* appType;
+    const char* type;
+    const char* subType;
+    const char* sequence;
+    const char* related; // "" for none
+};
+
+} // namespace
+
+TEST(USAdmin33, TheApplicationWithTheFilesIsReadAndItsCodesTranslated) {
+    const QByteArray cross = application("false", "077001", "fdaat4", "0031", "fdast6", "0032", "fdasst7");
+    const QByteArray own = application("true", "123456", "fdaat1", "0000", "fdast1", "0003", "fdasst3");
+    const Us33Case cases[] = {
+        {"marked_second", cross + own, true, "123456", "nda", "original-application", "Application", "0003", "0000"},
+        {"marked_first", own + cross, true, "123456", "nda", "original-application", "Application", "0003", "0000"},
+        {"none_marked_first_counts",
+         application(nullptr, "077001", "fdaat4", "0031", "fdast6", "0032", "fdasst7") +
+             application(nullptr, "123456", "fdaat1", "0000", "fdast1", "0003", "fdasst3"),
+         true, "077001", "ind", "product-correspondence", "Correspondence", "0032", "0031"},
+        {"all_false_first_counts",
+         application("false", "123456", "fdaat1", "0000", "fdast1", "0003", "fdasst3") + cross, true, "123456", "nda",
+         "original-application", "Application", "0003", "0000"},
+        {"unknown_codes_stay", application("true", "9", "fdaat77", "0001", "fdast77", "0002", "fdasst77"), true, "9",
+         "fdaat77", "fdast77", "fdasst77", "0002", "0001"},
+        {"no_table_codes_stay", own, false, "123456", "fdaat1", "fdast1", "fdasst3", "0003", "0000"},
+        // The sequence that begins a submission names itself: no related sequence.
+        {"own_submission", application("true", "5", "fdaat1", "0004", "fdast1", "0004", "fdasst3"), true, "5", "nda",
+         "original-application", "Application", "0004", ""},
+    };
+    const TSettings codes = usCodes();
+    for (const Us33Case& c : cases) {
+        Xml x("<admin><applicant-info><id>079412358</id><company-name>Halvern</company-name>"
+              "<applicant-contacts/></applicant-info><application-set>" +
+              c.applications + "</application-set></admin>");
+        TSubmissionInfo q;
+        q.SequenceNumber = S("folder");
+        ParseUSAdminInfo(x.root(), &q, c.withSettings ? &codes : nullptr);
+        const TUSApplicationInformation& app = q.USAdmin->ApplicationInformation;
+        EXPECT_EQ(q.CompanyName, S("Halvern")) << c.name;
+        EXPECT_EQ(q.USAdmin->ApplicantInfo.CompanyName, S("Halvern")) << c.name;
+        EXPECT_EQ(q.ApplicationNumber, S(c.number)) << c.name;
+        EXPECT_EQ(q.USAdmin->ProductDescription.ApplicationNumber, S(c.number)) << c.name;
+        EXPECT_EQ(q.ApplicationType, S(c.appType)) << c.name;
+        EXPECT_EQ(app.ApplicationType, S(c.appType)) << c.name;
+        EXPECT_EQ(q.SubmissionType, S(c.type)) << c.name;
+        EXPECT_EQ(app.Submission.SubmissionType, S(c.type)) << c.name;
+        EXPECT_EQ(app.Submission.SubmissionSubType, S(c.subType)) << c.name;
+        EXPECT_EQ(q.SequenceNumber, S(c.sequence)) << c.name;
+        EXPECT_EQ(app.Submission.SequenceNumber, S(c.sequence)) << c.name;
+        const QStringList related = *c.related ? QStringList{S(c.related)} : QStringList();
+        EXPECT_EQ(q.RelatedSeqNumberList, related) << c.name;
+        EXPECT_EQ(app.Submission.RelatedSequenceNumbers, related) << c.name;
+        // The layout has no submission date and no product names.
+        EXPECT_TRUE(q.SubmissionDate.isEmpty()) << c.name;
+        EXPECT_TRUE(q.ProductNameList.empty()) << c.name;
+    }
+}
+
+TEST(USAdmin33, OlderLayoutIgnoresTheCodeTable) {
     Xml x(R"(<admin>
-      <applicant-info><id>079412358</id><company-name>Halvern</company-name></applicant-info>
-      <application-set><application><application-information>
-        <application-number application-type="fdaat1">219876</application-number>
-      </application-information></application></application-set>
+      <application-information application-type="fdaat1">
+        <submission submission-type="fdast1"><sequence-number>0002</sequence-number></submission>
+      </application-information>
     </admin>)");
+    const TSettings codes = usCodes();
     TSubmissionInfo q;
-    q.SequenceNumber = S("0001");
-    ParseUSAdminInfo(x.root(), &q);
-    EXPECT_EQ(q.CompanyName, S("Halvern"));
-    EXPECT_TRUE(q.ApplicationNumber.isEmpty());
-    EXPECT_TRUE(q.SubmissionType.isEmpty());
-    EXPECT_EQ(q.SequenceNumber, S("0001"));
+    ParseUSAdminInfo(x.root(), &q, &codes);
+    EXPECT_EQ(q.ApplicationType, S("fdaat1"));
+    EXPECT_EQ(q.SubmissionType, S("fdast1"));
+    EXPECT_TRUE(q.USAdmin->ApplicationInformation.Submission.SubmissionSubType.isEmpty());
 }
 
 // ---- EU ----

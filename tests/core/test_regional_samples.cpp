@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -275,15 +276,72 @@ TEST(DemoDossiers, EuropeanCaptionsAndMetadata) {
     EXPECT_TRUE(shown.contains(S("Sequence number: 0001"))) << shown.join(S(" | ")).toStdString();
 }
 
-TEST(DemoDossiers, UnitedStatesRegional33GivesTheCompanyOnly) {
+TEST(DemoDossiers, UnitedStatesRegional33) {
     TDmParse dm;
     ASSERT_EQ(dm.OpenDossier(kSamples + S("us-demo")), btApplication);
     ASSERT_EQ(dm.ApplicationInfo->GetSubmissionCount(), 4);
     const TSubmissionInfo& q = *dm.ApplicationInfo->GetSubmissionByIndex(0);
     EXPECT_EQ(q.Region, Regions::US);
     EXPECT_EQ(q.USAdmin->ApplicantInfo.CompanyName, S("Halvern Therapeutics, Inc."));
-    // The 3.3 layout keeps type and number where the older reader does not look.
-    EXPECT_EQ(captions(dm), QStringList({S("0003"), S("0002"), S("0001"), S("0000")}));
+    EXPECT_EQ(q.ApplicationNumber, S("219876"));
+    EXPECT_EQ(q.ApplicationType, S("nda"));
+    EXPECT_EQ(dm.ApplicationInfo->Caption, S("219876"));
+    EXPECT_EQ(
+        captions(dm),
+        QStringList({S("0003 <Labeling Supplement, Application>"), S("0002 <Original Application, Amendment>"),
+                     S("0001 <Original Application, Amendment>"), S("0000 <Original Application, Application>")}));
+    // The amendments belong to the submission that 0000 began; 0003 begins its own.
+    for (int i = 0; i < 4; ++i) {
+        const TSubmissionInfo& s = *dm.ApplicationInfo->GetSubmissionByIndex(i);
+        const QStringList expected =
+            s.SequenceNumber == QLatin1String("0001") || s.SequenceNumber == QLatin1String("0002")
+                ? QStringList{S("0000")}
+                : QStringList();
+        EXPECT_EQ(s.RelatedSeqNumberList, expected) << qPrintable(s.SequenceNumber);
+    }
+}
+
+TEST(RegionalDossiers, UnitedStatesRegional33CaptionsAndMetadata) {
+    TDmParse dm;
+    ASSERT_EQ(dm.OpenDossier(kFixtures + S("us33-app")), btApplication);
+    ASSERT_EQ(dm.ApplicationInfo->GetSubmissionCount(), 2);
+    EXPECT_EQ(dm.ApplicationInfo->Caption, S("123456"));
+    EXPECT_EQ(captions(dm), QStringList({S("0001 <Original Application, Amendment>"),
+                                         S("0000 <Original Application, Application>")}));
+
+    TIniFile labels;
+    ASSERT_TRUE(labels.Load(MetadataLabelFileName(Regions::US)));
+    const auto metadata = [&](const TSubmissionInfo& q) {
+        QStringList lines;
+        const std::optional<TMetadataNode> branch =
+            BuildMetadataBranch(q, labels, [](const QString& key) { return key; });
+        EXPECT_TRUE(branch);
+        const std::function<void(const TMetadataNode&, int)> walk = [&](const TMetadataNode& n, int depth) {
+            lines << QString(depth * 2, QLatin1Char(' ')) + n.DisplayText;
+            for (const TMetadataNode& c : n.Children)
+                walk(c, depth + 1);
+        };
+        if (branch)
+            walk(*branch, 0);
+        return lines;
+    };
+    // Sequence 0000: the second application is the one holding the files.
+    EXPECT_EQ(
+        metadata(*dm.ApplicationInfo->GetSubmissionByIndex(1)),
+        QStringList({S("str.metadata"), S("  US str.admin.info"), S("    Applicant"),
+                     S("      Company name: Brightwater Labs"), S("      Submission date"), S("    Product"),
+                     S("      Application number: 123456"), S("    Application"), S("      Application type: nda"),
+                     S("      Submission"), S("        Submission Type: original-application"),
+                     S("        Submission sub-type: Application"), S("        Sequence number: 0000")}));
+    // Sequence 0001: no application is marked, so the first one counts; it names 0000 as its submission.
+    EXPECT_EQ(
+        metadata(*dm.ApplicationInfo->GetSubmissionByIndex(0)),
+        QStringList({S("str.metadata"), S("  US str.admin.info"), S("    Applicant"),
+                     S("      Company name: Brightwater Labs"), S("      Submission date"), S("    Product"),
+                     S("      Application number: 123456"), S("    Application"), S("      Application type: nda"),
+                     S("      Submission"), S("        Submission Type: original-application"),
+                     S("        Submission sub-type: Amendment"), S("        Sequence number: 0001"),
+                     S("        Related sequence numbers"), S("          Related sequence number: 0000")}));
 }
 
 struct PublicSample {

@@ -68,6 +68,8 @@ const QHash<QString, ListMember>& listElements() {
         {QStringLiteral("CA_SUBMISSION_TYPE_VALUES"), &TSettings::CASubmissionTypeValues},
         {QStringLiteral("Application_Types"), &TSettings::ApplicationTypes},
         {QStringLiteral("Application_Types_Disp"), &TSettings::ApplicationTypesDisp},
+        {QStringLiteral("us_v3_codes"), &TSettings::USv3Codes},
+        {QStringLiteral("us_v3_code_values"), &TSettings::USv3CodeValues},
         {QStringLiteral("ignored_errors_list"), &TSettings::IgnoredErrsList},
         {QStringLiteral("leaf_attributes"), &TSettings::LeafAttrList},
         {QStringLiteral("lang_codes"), &TSettings::LangCodeList},

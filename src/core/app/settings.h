@@ -45,6 +45,7 @@ struct TSettings {
         TWSubmissionUnitValues;
     TCaseInsensitiveList CASubmissionTypeNames, CASubmissionTypeValues;
     TCaseInsensitiveList ApplicationTypes, ApplicationTypesDisp;
+    TCaseInsensitiveList USv3Codes, USv3CodeValues; // US regional 3.3 codes and what they stand for
     TCaseInsensitiveList IgnoredErrsList, LeafAttrList, LangCodeList, LangNameList;
     TCaseInsensitiveList MSOfficeExtList, ImagesExtList, MediaExtList, WebBrowserExtList, TextExtList, SASExtlist,
         CanBeOpenedFileExt;

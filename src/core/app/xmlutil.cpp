@@ -2,8 +2,12 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QUrl>
 #include <cstring>
+#include <libxml/globals.h>
+#include <libxml/uri.h>
 #include <libxml/xmlsave.h>
 
 namespace qx {
@@ -37,8 +41,45 @@ ParseResult parseFile(const QString& path, int extraOptions) {
     r.doc.reset(xmlCtxtReadFile(ctxt, native.constData(), nullptr, kSafeParseOptions | extraOptions));
     if (!r.doc)
         r.error = lastErrorText(ctxt);
+    else
+        setDocumentPath(r.doc.get(), path);
     xmlFreeParserCtxt(ctxt);
     return r;
+}
+
+QByteArray fileUrl(const QString& path) {
+    const QString absolute = QFileInfo(path).isRelative() ? QFileInfo(path).absoluteFilePath() : path;
+    return QUrl::fromLocalFile(absolute).toEncoded();
+}
+
+void setDocumentPath(xmlDoc* doc, const QString& path) {
+    if (!doc || path.isEmpty())
+        return;
+    // A file: URL with every special character escaped: libxml2 resolves DTD references against
+    // it correctly, and it converts back to exactly this path.
+    const QByteArray url = fileUrl(path);
+    xmlChar* copy = xmlStrdup(reinterpret_cast<const xmlChar*>(url.constData()));
+    if (!copy)
+        return;
+    if (doc->URL)
+        xmlFree(const_cast<xmlChar*>(doc->URL));
+    doc->URL = copy;
+}
+
+QString pathFromUrl(const char* url) {
+    if (!url || !*url)
+        return {};
+    if (std::strncmp(url, "file:", 5) == 0)
+        return QUrl::fromEncoded(QByteArray(url)).toLocalFile();
+    const QString asIs = QFile::decodeName(url);
+    if (!std::strchr(url, '%') || QFileInfo::exists(asIs))
+        return asIs;
+    XmlCharPtr unescaped(reinterpret_cast<xmlChar*>(xmlURIUnescapeString(url, 0, nullptr)));
+    return unescaped ? QFile::decodeName(reinterpret_cast<const char*>(unescaped.get())) : asIs;
+}
+
+QString documentPath(const xmlDoc* doc) {
+    return doc ? pathFromUrl(reinterpret_cast<const char*>(doc->URL)) : QString();
 }
 
 ParseResult parseMemory(const QByteArray& data, int extraOptions) {

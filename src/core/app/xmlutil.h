@@ -30,6 +30,19 @@ struct ParseResult {
 
 // Reads a file without DTD loading; error holds libxml2's first message when it fails.
 ParseResult parseFile(const QString& path, int extraOptions = 0);
+
+// The file a document was read from. libxml2 keeps a percent-escaped URL of it, which is not a
+// path: a folder named "My Dossiers" becomes "My%20Dossiers", while a folder literally named
+// "100%41" is kept as it is, so the URL cannot be decoded back reliably. Every reader records the
+// path it opened (setDocumentPath) and every path is taken back from there (documentPath).
+void setDocumentPath(xmlDoc* doc, const QString& path);
+// The path recorded by setDocumentPath; for a document read otherwise, its URL decoded as well as
+// it can be (the text as it is when such a file exists, else percent-decoded once).
+QString documentPath(const xmlDoc* doc);
+// The escaped file: URL of a path, for libxml2 (a relative path is made absolute first).
+QByteArray fileUrl(const QString& path);
+// A path named by a URL that libxml2 built ("file:" URLs and plain escaped paths).
+QString pathFromUrl(const char* url);
 // Parses a document from memory (tests, generated content).
 ParseResult parseMemory(const QByteArray& data, int extraOptions = 0);
 

@@ -1,9 +1,13 @@
 // Parsing the backbones of one sequence (see backboneload_p.h).
 
 #include "model/backboneload_p.h"
+#include "model/dmparse.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <cstring>
+#include <libxml/entities.h>
+#include <libxml/hash.h>
 #include <libxml/parserInternals.h>
 #include <libxml/uri.h>
 #include <libxml/valid.h>
@@ -11,8 +15,6 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
-#include <libxml/entities.h>
-#include <libxml/hash.h>
 
 namespace {
 
@@ -145,8 +147,10 @@ struct TDtdCache::TImpl {
         ctxt->sax->serror = collectError;
         // DTDLOAD makes the parser follow the external parameter entities (modules) of the DTD.
         xmlCtxtUseOptions(ctxt.get(), qx::kSafeParseOptions | XML_PARSE_DTDLOAD);
+        // Given as a URL, so the modules the DTD names resolve next to it whatever its folder's name.
+        const QByteArray url = qx::fileUrl(QFile::decodeName(path.c_str()));
         xmlParserInputPtr input =
-            xmlLoadExternalEntity(path.c_str(), reinterpret_cast<const char*>(externalId), ctxt.get());
+            xmlLoadExternalEntity(url.constData(), reinterpret_cast<const char*>(externalId), ctxt.get());
         // The steps of a standalone DTD parse, on a context whose options keep the network off for
         // the modules the DTD pulls in as well. xmlPushInput frees the input when it fails.
         if (!input || xmlPushInput(ctxt.get(), input) < 0)
@@ -170,13 +174,12 @@ struct TDtdCache::TImpl {
         if (entry.Dtd->pentities)
             xmlHashScan(static_cast<xmlHashTablePtr>(entry.Dtd->pentities), collectModule, &uris);
         const std::string folder = folderOf(path);
-        for (std::string& uri : uris) {
-            if (uri.rfind("file://", 0) == 0)
-                uri.erase(0, 7);
-            const QByteArray bytes = fileBytes(uri);
-            if (uri.rfind(folder, 0) == 0)
-                uri.erase(0, folder.size());
-            entry.Modules.emplace_back(uri, bytes);
+        for (const std::string& uri : uris) {
+            std::string module = QFile::encodeName(qx::pathFromUrl(uri.c_str())).toStdString();
+            const QByteArray bytes = fileBytes(module);
+            if (module.rfind(folder, 0) == 0)
+                module.erase(0, folder.size());
+            entry.Modules.emplace_back(module, bytes);
         }
     }
 
@@ -231,19 +234,14 @@ bool TDtdCache::Validate(xmlDoc* doc, QStringList& errors, bool& handled) {
         return false;
     }
     qx::XmlCharPtr uri(xmlBuildURI(subset->SystemID, doc->URL));
-    std::string path = uri ? reinterpret_cast<const char*>(uri.get()) : "";
-    if (path.rfind("file://", 0) == 0)
-        path.erase(0, 7);
-    // Only local files: a reference with a scheme is never fetched.
-    bool local = !path.empty() && path.find("://") == std::string::npos;
-    if (local && !QFileInfo::exists(QFile::decodeName(path.c_str()))) {
-        qx::XmlCharPtr unescaped(reinterpret_cast<xmlChar*>(xmlURIUnescapeString(path.c_str(), 0, nullptr)));
-        if (unescaped)
-            path = reinterpret_cast<const char*>(unescaped.get());
-        local = QFileInfo::exists(QFile::decodeName(path.c_str()));
-    }
+    const char* built = uri ? reinterpret_cast<const char*>(uri.get()) : "";
+    // Only local files: a reference with another scheme is never fetched.
+    const bool otherScheme = std::strstr(built, "://") && std::strncmp(built, "file:", 5) != 0;
+    const QString dtdPath = otherScheme ? QString() : qx::pathFromUrl(built);
+    const bool local = !dtdPath.isEmpty() && QFileInfo::exists(dtdPath);
+    std::string path;
     if (local)
-        path = QFile::encodeName(QFileInfo(QFile::decodeName(path.c_str())).absoluteFilePath()).toStdString();
+        path = QFile::encodeName(QFileInfo(dtdPath).absoluteFilePath()).toStdString();
 
     TErrorCollector collector;
     std::lock_guard<std::mutex> guard(d->Lock);
@@ -300,8 +298,11 @@ TLoadedDoc LoadBackboneFile(const QString& fileName, bool validate, TDtdCache* d
     int options = qx::kSafeParseOptions;
     if (validate)
         options |= XML_PARSE_DTDLOAD | XML_PARSE_DTDVALID;
-    const QByteArray native = QFile::encodeName(fileName);
+    // A validating parse finds the DTD relative to the name it is given, which works only for a
+    // URL when the folder's name holds a space, an accent or "%"; a plain read takes the path.
+    const QByteArray native = validate ? qx::fileUrl(fileName) : QFile::encodeName(fileName);
     r.Doc.reset(xmlCtxtReadFile(ctxt.get(), native.constData(), nullptr, options));
+    qx::setDocumentPath(r.Doc.get(), fileName);
     if (!r.Doc || !ctxt->wellFormed) {
         r.Doc.reset();
         r.ParseError = collector.FirstFatal;
@@ -335,7 +336,7 @@ QString Module1Href(xmlNode* indexRoot, bool* found) {
 }
 
 QString Module1FileNameFromHref(const QString& backboneRootUrl, const QString& href) {
-    QString h = href;
+    QString h = TDmParse::DecodeHref(href);
     h.replace(QLatin1Char('\\'), QLatin1Char('/'));
     h.remove(QStringLiteral("../"));
     QString root = backboneRootUrl;

@@ -148,7 +148,7 @@ const TDmParse::TDocCache& TDmParse::docInfo(const xmlNode* node) {
     if (doc != m_docCache.Doc || m_docCache.Url != url) {
         m_docCache.Doc = doc;
         m_docCache.Url = url;
-        m_docCache.FileName = QFile::decodeName(url);
+        m_docCache.FileName = qx::documentPath(doc);
         m_docCache.Folder = FolderOfFile(m_docCache.FileName);
     }
     return m_docCache;
@@ -284,7 +284,7 @@ QString TDmParse::decideRegionAndReadAdmin(TSubmissionInfo* q, xmlNode* regional
     else if (region == Regions::GC)
         ParseGCEnvelopes(first, q);
     else
-        ParseUSAdminInfo(first, q);
+        ParseUSAdminInfo(first, q, &UserSettings);
     return region;
 }
 
@@ -519,7 +519,7 @@ void TDmParse::ReadSectionChildren(xmlNode* e, TItemNodeInfo* r, TSectionInfo* s
             if (!href.isEmpty()) {
                 const QString base =
                     leaf->containerFile.isEmpty() ? docInfo(c).Folder : FolderOfFile(leaf->containerFile);
-                leaf->url = GetAbsolutePathEx(base, leaf->xlink_href);
+                leaf->url = LeafPath(base, leaf->xlink_href);
             }
             TItemNodeInfo* rec = q->AddItemNodeInfo(ntLeaf, r);
             rec->LeafInfo = leaf;
@@ -587,7 +587,7 @@ std::unique_ptr<TLeafInfo> TDmParse::ReadLeaf(xmlNode* l, TSubmissionInfo* q) {
     } else {
         f->containerFile = doc.FileName;
         if (!m_docsAreDiscarded)
-            xmlSetProp(l, BAD_CAST "container_file", BAD_CAST doc.Url.c_str());
+            xmlSetProp(l, BAD_CAST "container_file", BAD_CAST doc.FileName.toUtf8().constData());
     }
 
     TSubmissionInfo* owner = q;

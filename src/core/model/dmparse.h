@@ -144,6 +144,12 @@ public:
     static QString GetFullPath(const QString& basePath, const QString& relativePath);
     // Folder of a file: the path cut after its last separator.
     static QString FolderOfFile(const QString& fileName);
+    // An href is a URI reference: "%20" in it stands for a blank. Decoded once, so a file whose
+    // name really holds "%41" is written "%2541"; a "%" not followed by two hex digits stays.
+    static QString DecodeHref(const QString& href);
+    // The file an href names: the href decoded once, resolved against the folder as
+    // GetAbsolutePathEx does.
+    static QString LeafPath(const QString& baseFolder, const QString& href);
     QString getModule1FileName(xmlNode* indexRoot, TSubmissionInfo* submission);
     TSubmissionInfo* GetSubmissionByContainerFile(const QString& containerFileName) const;
     TLeafInfo* GetLeafInfoByHref(const QString& ownerFileName, const QString& linkHref) const;

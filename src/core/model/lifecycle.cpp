@@ -3,6 +3,7 @@
 #include "model/lifecycle.h"
 
 #include "app/settings.h"
+#include "app/xmlutil.h"
 #include "model/dmparse.h"
 #include "model/lifecycle_p.h"
 #include "model/model.h"
@@ -154,8 +155,7 @@ bool isNamed(const xmlNode* n, const char* name) {
 }
 
 QString docFileName(const xmlNode* n) {
-    const xmlDoc* d = n ? n->doc : nullptr;
-    return d && d->URL ? QFile::decodeName(reinterpret_cast<const char*>(d->URL)) : QString();
+    return n ? qx::documentPath(n->doc) : QString();
 }
 
 void setPlainAttr(xmlNode* n, const char* name, const QString& value) {

@@ -65,6 +65,7 @@ qx::DocPtr loadForMerge(const QString& fileName, xmlDict* dict) {
     // Blank text between elements carries nothing in a backbone.
     const QByteArray native = QFile::encodeName(fileName);
     qx::DocPtr doc(xmlCtxtReadFile(ctxt.get(), native.constData(), nullptr, qx::kSafeParseOptions | XML_PARSE_NOBLANKS));
+    qx::setDocumentPath(doc.get(), fileName);
     if (!doc || !ctxt->wellFormed) {
         const xmlError* err = xmlCtxtGetLastError(ctxt.get());
         WriteLog(QStringLiteral("Error message: ") + fileName + QStringLiteral(": ") +

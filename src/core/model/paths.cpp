@@ -5,6 +5,8 @@
 #include "model/dmparse.h"
 #include "model/leafindex_p.h"
 
+#include <libxml/uri.h>
+
 namespace {
 
 const QString kUp = QStringLiteral("../");
@@ -49,6 +51,18 @@ QString TDmParse::GetAbsolutePathEx(const QString& basePath, const QString& rela
 QString TDmParse::GetFullPath(const QString& basePath, const QString& relativePath) {
     // Native paths already use '/', so the full path is the absolute path itself.
     return GetAbsolutePathEx(basePath, relativePath);
+}
+
+QString TDmParse::DecodeHref(const QString& href) {
+    if (!href.contains(QLatin1Char('%')))
+        return href;
+    const QByteArray utf8 = href.toUtf8();
+    qx::XmlCharPtr decoded(reinterpret_cast<xmlChar*>(xmlURIUnescapeString(utf8.constData(), 0, nullptr)));
+    return decoded ? QString::fromUtf8(reinterpret_cast<const char*>(decoded.get())) : href;
+}
+
+QString TDmParse::LeafPath(const QString& baseFolder, const QString& href) {
+    return GetAbsolutePathEx(baseFolder, DecodeHref(href));
 }
 
 QString TDmParse::FolderOfFile(const QString& fileName) {
@@ -146,7 +160,7 @@ TLeafInfo* TDmParse::GetLeafInfoByHref(const QString& ownerFileName, const QStri
     const qsizetype hash = href.indexOf(QLatin1Char('#'));
     if (hash < 0) {
         // Urls are indexed trimmed; the target is compared as built.
-        const QString target = FolderOfFile(owner) + href;
+        const QString target = FolderOfFile(owner) + DecodeHref(href);
         return index.Sequences.value(s).FirstByUrl.value(target, nullptr);
     }
 

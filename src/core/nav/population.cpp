@@ -433,9 +433,8 @@ TVirtualNode* TTreePopulator::addLeafNode(xmlNode* c, TItemNodeInfo* parentRecor
     TLeafInfo* leaf = owned.get();
     if (!leaf->xlink_href.trimmed().isEmpty()) {
         const QString container = leaf->containerFile.trimmed();
-        const QString base = container.isEmpty() ? TDmParse::FolderOfFile(qx::toQString(c->doc ? c->doc->URL : nullptr))
-                                                 : TDmParse::FolderOfFile(container);
-        leaf->url = TDmParse::GetAbsolutePathEx(base, leaf->xlink_href);
+        const QString base = TDmParse::FolderOfFile(container.isEmpty() ? qx::documentPath(c->doc) : container);
+        leaf->url = TDmParse::LeafPath(base, leaf->xlink_href);
     }
     TVirtualNode* node = nullptr;
     const QString region =
@@ -551,9 +550,8 @@ void TTreePopulator::AddJPModule1Nodes(xmlNode* e, TItemNodeInfo* r, TSectionInf
             TLeafInfo* leaf = m_parse.ReadJPDocContent(c, q).release();
             if (!leaf->xlink_href.trimmed().isEmpty()) {
                 const QString container = leaf->containerFile.trimmed();
-                const QString base = TDmParse::FolderOfFile(
-                    container.isEmpty() ? qx::toQString(c->doc ? c->doc->URL : nullptr) : container);
-                leaf->url = TDmParse::GetAbsolutePathEx(base, leaf->xlink_href);
+                const QString base = TDmParse::FolderOfFile(container.isEmpty() ? qx::documentPath(c->doc) : container);
+                leaf->url = TDmParse::LeafPath(base, leaf->xlink_href);
             }
             if (x)
                 x->ChildECTDsList.push_back({ntLeaf, leaf});

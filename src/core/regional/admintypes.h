@@ -43,6 +43,7 @@ struct TUSProductDescription {
 
 struct TUSSubmission {
     QString SubmissionType;
+    QString SubmissionSubType; // regional 3.3 only: what the sequence does within its submission
     QString SequenceNumber;
     QStringList RelatedSequenceNumbers;
 };

@@ -150,6 +150,10 @@ QString GetFormatSubmissionCaption(const TSettings& settings, const TSubmissionI
 
     if (region == Regions::US) {
         type = getFormatedSubmissionType(q.SubmissionType);
+        // The 3.3 layout tells the sequences of one submission apart by their sub-type only.
+        const QString& subType = q.USAdmin->ApplicationInformation.Submission.SubmissionSubType;
+        if (!isBlank(subType))
+            type = isBlank(type) ? subType : type + QStringLiteral(", ") + subType;
     } else if (region == Regions::TW) {
         type = GetTWSubmissionTypeText(settings, q);
         for (const auto& env : q.TWEnvelopeList)

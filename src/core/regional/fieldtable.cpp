@@ -84,8 +84,8 @@ QCLASS(TUSProductDescription, QF(TUSProductDescription, ApplicationNumber), QF(T
 QCLASS(TUSProd, QF(TUSProd, ProdType), QF(TUSProd, ProdName))
 QCLASS(TUSApplicationInformation, QF(TUSApplicationInformation, ApplicationType),
        QF(TUSApplicationInformation, Submission))
-QCLASS(TUSSubmission, QF(TUSSubmission, SubmissionType), QF(TUSSubmission, SequenceNumber),
-       QF(TUSSubmission, RelatedSequenceNumbers))
+QCLASS(TUSSubmission, QF(TUSSubmission, SubmissionType), QF(TUSSubmission, SubmissionSubType),
+       QF(TUSSubmission, SequenceNumber), QF(TUSSubmission, RelatedSequenceNumbers))
 
 QCLASS(TEuEnvelope, QF(TEuEnvelope, Country), QF(TEuEnvelope, ApplicationNumbers), QF(TEuEnvelope, Applicant),
        QF(TEuEnvelope, AgencyCode), QF(TEuEnvelope, AgencyNames), QF(TEuEnvelope, Atcs),

@@ -24,7 +24,7 @@ bool hasContent(const xmlNode* n) {
 }
 
 QString fileOfDocument(const xmlNode* n) {
-    return n->doc && n->doc->URL ? QFile::decodeName(reinterpret_cast<const char*>(n->doc->URL)) : QString();
+    return qx::documentPath(n->doc);
 }
 
 } // namespace
@@ -54,7 +54,7 @@ void TDmParse::ReadJPModule1Children(xmlNode* element, TItemNodeInfo* parentReco
             if (!leaf->xlink_href.trimmed().isEmpty()) {
                 const QString base =
                     FolderOfFile(leaf->containerFile.isEmpty() ? fileOfDocument(c) : leaf->containerFile);
-                leaf->url = GetAbsolutePathEx(base, leaf->xlink_href);
+                leaf->url = LeafPath(base, leaf->xlink_href);
             }
             TItemNodeInfo* rec = submission->AddItemNodeInfo(ntLeaf, parentRecord);
             rec->LeafInfo = leaf;

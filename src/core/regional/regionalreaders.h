@@ -8,8 +8,11 @@
 
 class TSubmissionInfo;
 class TBackboneInfoManager;
+struct TSettings;
 
-void ParseUSAdminInfo(xmlNode* admin, TSubmissionInfo* submission);
+// Reads the older layout and the 3.3 layout (application-set). The 3.3 codes are written as the
+// settings' "us_v3_codes" table gives them; without settings they stay as written.
+void ParseUSAdminInfo(xmlNode* admin, TSubmissionInfo* submission, const TSettings* settings = nullptr);
 void ParseEUEnvelopes(xmlNode* container, TSubmissionInfo* submission, TBackboneInfoManager& manager);
 void ParseCAAdminInfo(xmlNode* header, TSubmissionInfo* submission);
 void ParseTWSubmission(xmlNode* header, TSubmissionInfo* submission);

@@ -41,10 +41,9 @@ std::unique_ptr<TLeafInfo> TDmParse::ParseStudyLeaf(xmlNode* studyLeaf, TSubmiss
         }
     }
     if (!leaf->xlink_href.trimmed().isEmpty()) {
-        const QString owner = leaf->containerFile.isEmpty() && studyLeaf->doc
-                                  ? qx::toQString(reinterpret_cast<const xmlChar*>(studyLeaf->doc->URL))
-                                  : leaf->containerFile;
-        QString url = FolderOfFile(owner) + leaf->xlink_href;
+        const QString owner =
+            leaf->containerFile.isEmpty() && studyLeaf->doc ? qx::documentPath(studyLeaf->doc) : leaf->containerFile;
+        QString url = FolderOfFile(owner) + DecodeHref(leaf->xlink_href);
         url.replace(QLatin1Char('\\'), QLatin1Char('/'));
         leaf->url = url;
     }
