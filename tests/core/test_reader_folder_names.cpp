@@ -22,16 +22,6 @@ const char* const kOddFolders[] = {
     "plain",
 };
 
-void copyTree(const QString& from, const QString& to) {
-    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString src = it.next();
-        const QString dst = to + src.mid(from.size());
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(dst).absolutePath())) << qPrintable(dst);
-        ASSERT_TRUE(QFile::copy(src, dst)) << qPrintable(src);
-    }
-}
-
 struct CliRun {
     int exitCode = -1;
     QByteArray out;
@@ -118,7 +108,7 @@ TEST(FolderNames, DemoDossierUnderOddFoldersOpensValidatesAndFindsEveryFile) {
     QTemporaryDir tmp;
     for (const char* name : kOddFolders) {
         const QString app = tmp.path() + QLatin1Char('/') + S(name) + S("/eu-demo");
-        copyTree(kEuDemo, app);
+        readertest::CopyTree(kEuDemo, app);
         // Validation on: the DTDs in util/dtd must be found from the oddly named folder too.
         Reader r(true);
         ASSERT_EQ(r.Dm.OpenDossier(app), btApplication) << name;
@@ -139,7 +129,7 @@ TEST(FolderNames, DemoDossierUnderOddFoldersOpensValidatesAndFindsEveryFile) {
 TEST(FolderNames, VerifyFindsEveryFileUnderAnOddFolder) {
     QTemporaryDir tmp;
     const QString app = tmp.path() + S("/with space é 100%/eu-demo");
-    copyTree(kEuDemo, app);
+    readertest::CopyTree(kEuDemo, app);
     const CliRun r = runCli({S("verify"), app});
     EXPECT_EQ(r.exitCode, 0) << r.err.constData();
     EXPECT_EQ(lastLine(r.out),
@@ -150,7 +140,7 @@ TEST(FolderNames, VerifyFindsEveryFileUnderAnOddFolder) {
 TEST(FolderNames, EscapedHrefsNameTheirFilesAndVerify) {
     QTemporaryDir tmp;
     const QString app = tmp.path() + S("/pct%41 é/escaped-hrefs");
-    copyTree(kEscaped, app);
+    readertest::CopyTree(kEscaped, app);
 
     Reader reader;
     ASSERT_EQ(reader.Dm.OpenDossier(app), btApplication);
