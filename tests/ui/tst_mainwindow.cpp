@@ -57,6 +57,15 @@ QStringList rowTexts(const QAbstractItemModel* model, const QModelIndex& parent)
     return texts;
 }
 
+// With QUELLON_SCREENSHOT_DIR set, the window as a test leaves it is saved there (the README's pictures).
+void saveScreenshot(QWidget* window, const char* name) {
+    const QString dir = qEnvironmentVariable("QUELLON_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QTest::qWait(500); // documents render in the background
+    window->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+
 } // namespace
 
 class TestMainWindow : public QObject {
@@ -330,6 +339,7 @@ private Q_SLOTS:
 
     void coverLetterAndApplicationFormOpenTheirDocuments() {
         TFrmMain window({QStringLiteral("quellon")});
+        window.resize(1100, 640);
         window.show();
         window.OpenApplication(kSamples + QStringLiteral("/eu-demo"), true);
         TNavTree* seq = window.SequenceTree();
@@ -358,6 +368,10 @@ private Q_SLOTS:
         QMenu* documentMenu = window.findChild<QMenu*>(QStringLiteral("miDocument"));
         QVERIFY(documentMenu);
         QCOMPARE(documentMenu->actions().size(), 4); // two tabs, a separator, close all
+
+        seq->FocusNode(first);
+        seq->ExpandAll();
+        saveScreenshot(&window, "cover-letter-and-form");
         window.close();
     }
 
