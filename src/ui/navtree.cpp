@@ -90,6 +90,9 @@ TNavTree::TNavTree(TDmParse& parse, TPopulatedTree kind, TNodeDisplayState& stat
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_view->header()->setStretchLastSection(false);
     m_view->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Measuring a row costs its display rules and a text layout: only the rows on screen are
+    // measured (the view measures again as it scrolls), so Expand All on a large dossier stays quick.
+    m_view->header()->setResizeContentsPrecision(0);
     m_view->viewport()->installEventFilter(this);
     m_delegate = new TTextRunDelegate(m_view);
     m_delegate->SetConfig(config);

@@ -328,6 +328,20 @@ private Q_SLOTS:
         QVERIFY(view->header()->sectionSize(0) > view->viewport()->width());
         QVERIFY(!widest.data(Qt::ToolTipRole).toString().isEmpty());
 
+        // Rows that scroll into view can be reached to their end as well.
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        int checked = 0;
+        for (QModelIndex index = view->indexAt(QPoint(1, 1)); index.isValid(); index = view->indexBelow(index)) {
+            const QRect rect = view->visualRect(index);
+            if (rect.top() > view->viewport()->height())
+                break;
+            const int end = rect.left() + view->header()->offset() + view->sizeHintForIndex(index).width();
+            QVERIFY2(end <= view->header()->sectionSize(0) + 1, qPrintable(index.data().toString()));
+            ++checked;
+        }
+        QVERIFY(checked > 0);
+
         // Short rows: no bar, and the column still spans the pane.
         window.SequenceTree()->FocusFirstNode();
         window.SequenceTree()->CollapseAll();
