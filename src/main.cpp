@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <ctime>
@@ -65,6 +66,14 @@ int main(int argc, char* argv[]) {
     }
 
     SetLogFailureHandler([](const QString& text, const QString& caption) {
+        // A worker that fails to log must not open a window: the box goes to the window thread.
+        if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [text, caption] { ShowMessageBox(nullptr, QMessageBox::Warning, text, caption); },
+                Qt::QueuedConnection);
+            return;
+        }
         ShowMessageBox(nullptr, QMessageBox::Warning, text, caption);
     });
 

@@ -13,6 +13,7 @@
 #include "ui/app/windowlayout.h"
 #include "docs/doctabs.h"
 #include "nav/popuprules.h"
+#include "nav/sequencedocs.h"
 #include "ui/docs/documentarea.h"
 #include "ui/docs/docviewer.h"
 #include "ui/docs/pagecontrol.h"
@@ -155,7 +156,7 @@ void TFrmMain::buildMenus() {
     const TMainMenus& m = m_menus;
     for (QAction* open : {m.Open, m.TbOpen})
         connect(open, &QAction::triggered, this, [this] { OpenApplication(QString(), false); });
-    connect(m.AddSequence, &QAction::triggered, this, &TFrmMain::AddInprogressSequence);
+    connect(m.AddSequence, &QAction::triggered, this, [this] { AddInprogressSequence(); });
     connect(m.Exit, &QAction::triggered, this, &QWidget::close);
     connect(m.ViewTOC, &QAction::triggered, this, [this] { m_leftPages->setCurrentWidget(page("tsTOC")); });
     connect(m.ViewFolder, &QAction::triggered, this, [this] { m_leftPages->setCurrentWidget(page("tsFolderView")); });
@@ -202,6 +203,10 @@ void TFrmMain::FormCreate() {
         connect(tree, &TNavTree::FocusChanged, this, [this, tree] {
             if (tree == ActiveTree())
                 leftPageChanged();
+        });
+        connect(tree, &TNavTree::StatusText, this, [this](const QString& text) {
+            m_statusText->setText(text);
+            m_statusText->repaint();
         });
     }
     DmLang().SetTitleHandler([this](const QString& title) {
@@ -493,17 +498,28 @@ void TFrmMain::ShowOpenWarnings(bool always) {
     list.clear();
 }
 
-void TFrmMain::AddInprogressSequence() {
+void TFrmMain::AddInprogressSequence(const QString& requested) {
+    QString chosen = requested;
     for (;;) {
         if (!confirmCloseDocuments(true))
             return;
-        const QString folder = QFileDialog::getExistingDirectory(
-            this, LangStrOr(QStringLiteral("msg.mainunit.select.sequence.folder"), QString()),
-            ConfigItem.LastInProcessPath);
+        const QString folder =
+            !chosen.isEmpty() ? chosen
+                              : QFileDialog::getExistingDirectory(
+                                    this, LangStrOr(QStringLiteral("msg.mainunit.select.sequence.folder"), QString()),
+                                    ConfigItem.LastInProcessPath);
+        chosen.clear();
         if (folder.isEmpty())
             return;
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        const TAddSequenceVerdict verdict = AddInProcessSequence(*DmParse, folder);
+        // The sequences are read anew: trees and tabs pointing into the old ones go first, because
+        // reading lets pending events (painting) run.
+        const TAddSequenceVerdict verdict = AddInProcessSequence(*DmParse, folder, [this] {
+            if (m_docArea->TabCount() > 0)
+                m_docArea->CloseAllTabs();
+            m_toc->Clear();
+            m_seq->Clear();
+        });
         QApplication::restoreOverrideCursor();
         QString refusal;
         switch (verdict) {
@@ -526,8 +542,6 @@ void TFrmMain::AddInprogressSequence() {
         case TAddSequenceVerdict::Accepted:
             ConfigItem.LastInProcessPath = QDir::cleanPath(folder);
             WriteConfigItemToXml();
-            m_toc->Clear();
-            m_seq->Clear();
             populateTrees(btApplication);
             m_leftPages->setCurrentWidget(page("tsSequences"));
             ShowOpenWarnings(true);
@@ -615,6 +629,19 @@ void TFrmMain::buildTreePopup() {
     connect(m_treePopup->Action(P::SwitchViewType), &QAction::triggered, this, [this] {
         SetTOCViewType(TOCViewType() == vtCumulativeView ? vtCurrentView : vtCumulativeView);
     });
+    connect(m_treePopup->Action(P::OpenCoverLetter), &QAction::triggered, this,
+            [this] { OpenSequenceDocuments(m_popupTree, TSequenceDocument::CoverLetter); });
+    connect(m_treePopup->Action(P::OpenApplicationForm), &QAction::triggered, this,
+            [this] { OpenSequenceDocuments(m_popupTree, TSequenceDocument::ApplicationForm); });
+}
+
+void TFrmMain::OpenSequenceDocuments(TNavTree* tree, TSequenceDocument kind) {
+    TVirtualNode* focused = tree ? tree->FocusedNode() : nullptr;
+    if (!focused)
+        return;
+    // Each leaf opens in a tab of its own, or its tab comes to the front; the document menu follows.
+    for (TVirtualNode* leaf : FindSequenceDocuments(tree->Tree(), focused, kind, DmParse->ApplicationInfo->Region))
+        Q_EMIT OpenNodeRequested(&leaf->Data(), true);
 }
 
 bool TFrmMain::PrepareTreePopup(TNavTree* tree) {

@@ -26,6 +26,7 @@ class TNavTree;
 class TThinBar;
 class TTreePopup;
 class TVirtualNode;
+enum class TSequenceDocument;
 
 class TDocumentArea;
 class QProgressBar;
@@ -56,8 +57,8 @@ public:
     QString LastOpenRequest() const { return m_lastOpenRequest; }
     // Reads the folder as a sequence, an application or a NeeS folder and shows it.
     void OpenFolder(const QString& folder);
-    // The "Add Sequence..." command.
-    void AddInprogressSequence();
+    // The "Add Sequence..." command; a given folder stands in for the first folder dialog.
+    void AddInprogressSequence(const QString& folder = QString());
     // Shows the open-warnings dialog when there is anything to show, then clears the list.
     void ShowOpenWarnings(bool always);
     QTabWidget* LeftPages() const { return m_leftPages; }
@@ -73,6 +74,8 @@ public:
     TNavTree* ActiveTree() const;
     // Fills the tree popup for the focused node of tree; false when there is nothing to offer.
     bool PrepareTreePopup(TNavTree* tree);
+    // "Open Cover Letter" / "Open Application Form" for the focused sequence or Module 1 section.
+    void OpenSequenceDocuments(TNavTree* tree, TSequenceDocument kind);
     // The navigation pane (pnlAllLeft) and the bar that replaces it while it is hidden.
     QWidget* NavigationPane() const { return m_leftPane; }
     TThinBar* NavigationBar() const { return m_thinLeft; }

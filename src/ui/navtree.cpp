@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QTreeView>
 
 namespace {
@@ -46,6 +47,16 @@ TNavTree::TNavTree(TDmParse& parse, TPopulatedTree kind, TNodeDisplayState& stat
       m_populator(std::make_unique<TTreePopulator>(parse, m_tree, kind, config)) {
     m_populator->Attach();
     m_populator->OnFilled = [this](TVirtualNode* node) { afterFill(node); };
+    // Filling a view root or a sequence reads files and merges backbones: the user sees that it works.
+    m_populator->ShowStatusText = [this](const QString& text) {
+        const bool busy = !text.isEmpty();
+        if (busy && !m_busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else if (!busy && m_busy)
+            QApplication::restoreOverrideCursor();
+        m_busy = busy;
+        Q_EMIT StatusText(text);
+    };
 
     m_model = new TTreeModel(&m_tree, this);
     TNodeDisplayFunctions f;
@@ -73,6 +84,16 @@ TNavTree::TNavTree(TDmParse& parse, TPopulatedTree kind, TNodeDisplayState& stat
     m_view->setUniformRowHeights(true);
     m_view->setAnimated(true);
     m_view->setExpandsOnDoubleClick(true);
+    // A row wider than the pane can be scrolled to; the column still spans the pane when the rows
+    // are narrower, so clicks and the selection reach its right edge.
+    m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_view->header()->setStretchLastSection(false);
+    m_view->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Measuring a row costs its display rules and a text layout: only the rows on screen are
+    // measured (the view measures again as it scrolls), so Expand All on a large dossier stays quick.
+    m_view->header()->setResizeContentsPrecision(0);
+    m_view->viewport()->installEventFilter(this);
     m_delegate = new TTextRunDelegate(m_view);
     m_delegate->SetConfig(config);
     m_view->setItemDelegate(m_delegate);
@@ -102,9 +123,17 @@ TNavTree::TNavTree(TDmParse& parse, TPopulatedTree kind, TNodeDisplayState& stat
 }
 
 TNavTree::~TNavTree() {
+    if (m_busy)
+        QApplication::restoreOverrideCursor();
     // The view and model go before the tree whose nodes they point at.
     delete m_view;
     delete m_model;
+}
+
+bool TNavTree::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && m_view && watched == m_view->viewport())
+        m_view->header()->setMinimumSectionSize(static_cast<QResizeEvent*>(event)->size().width());
+    return QObject::eventFilter(watched, event);
 }
 
 void TNavTree::Clear() { m_tree.Clear(); }

@@ -54,6 +54,11 @@ Q_SIGNALS:
     // Right-click on node, which is focused first; globalPos is where the popup goes.
     void PopupRequested(TVirtualNode* node, const QPoint& globalPos);
     void FocusChanged(TVirtualNode* node);
+    // A node is being filled (text to show) or the fill ended (empty text).
+    void StatusText(const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool isToc() const { return m_kind == TPopulatedTree::TableOfContents; }
@@ -67,6 +72,7 @@ private:
     // Set while many nodes are filled in one go: each fill would otherwise walk the whole tree
     // again, which makes expanding a large dossier quadratic. The batch refreshes once at its end.
     bool m_fillBatch = false;
+    bool m_busy = false; // the wait cursor is set for a fill
     TTreeModel* m_model = nullptr;
     TTextRunDelegate* m_delegate = nullptr;
     QTreeView* m_view = nullptr;

@@ -28,14 +28,20 @@ TEST(AddSequence, RefusalsAndAcceptance) {
     ASSERT_EQ(parse.ApplicationInfo->GetSubmissionCount(), 3);
     parse.BrokenSubmissionsInfoList.clear();
 
-    EXPECT_EQ(AddInProcessSequence(parse, dir.filePath(QStringLiteral("work"))), TAddSequenceVerdict::NoIndex);
-    EXPECT_EQ(AddInProcessSequence(parse, app + QStringLiteral("/0001")), TAddSequenceVerdict::Exists);
+    // The window lets go of the old sequences here; it must run before they are freed, and only then.
+    std::vector<int> countsBeforeRebuild;
+    const auto beforeRebuild = [&] { countsBeforeRebuild.push_back(parse.ApplicationInfo->GetSubmissionCount()); };
+    EXPECT_EQ(AddInProcessSequence(parse, dir.filePath(QStringLiteral("work")), beforeRebuild),
+              TAddSequenceVerdict::NoIndex);
+    EXPECT_EQ(AddInProcessSequence(parse, app + QStringLiteral("/0001"), beforeRebuild), TAddSequenceVerdict::Exists);
     // A US sequence whose number the EU application does not have yet: refused for its region.
-    EXPECT_EQ(AddInProcessSequence(parse, kSamples + QStringLiteral("/us-demo/0003")),
+    EXPECT_EQ(AddInProcessSequence(parse, kSamples + QStringLiteral("/us-demo/0003"), beforeRebuild),
               TAddSequenceVerdict::WrongRegion);
     EXPECT_EQ(parse.ApplicationInfo->GetSubmissionCount(), 3) << "refusals change nothing";
+    EXPECT_TRUE(countsBeforeRebuild.empty());
 
-    EXPECT_EQ(AddInProcessSequence(parse, outside), TAddSequenceVerdict::Accepted);
+    EXPECT_EQ(AddInProcessSequence(parse, outside, beforeRebuild), TAddSequenceVerdict::Accepted);
+    EXPECT_EQ(countsBeforeRebuild, std::vector<int>({3}));
     ASSERT_EQ(parse.ApplicationInfo->GetSubmissionCount(), 4);
     const TSubmissionInfo* newest = parse.ApplicationInfo->GetSubmissionByIndex(0);
     EXPECT_EQ(newest->SequenceNumber, QStringLiteral("0003"));

@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -88,4 +91,33 @@ TEST_F(LogFixture, UnwritableFolderIsReportedNotThrown) {
     SetLogFailureHandler(nullptr);
     EXPECT_TRUE(reported.startsWith(QStringLiteral("Error occured when trying to log something, error msg: ")))
         << reported.toStdString();
+}
+
+TEST_F(LogFixture, FailureIsReportedWithoutHoldingTheLog) {
+    // The failure box runs an event loop in which the window thread, or a worker, logs again: the
+    // log must be free by then, or that call waits for the box forever.
+    QDir().mkpath(dir.filePath(QStringLiteral("Tarnwick/LumivexQuellonR42")));
+    QFile blocker(dir.filePath(QStringLiteral("Tarnwick/LumivexQuellonR42/logs")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    std::atomic<int> calls{0};
+    bool otherThreadFinished = false;
+    // Kept outside the handler: waiting for a blocked worker inside it would hang the test.
+    std::future<void> other;
+    SetLogFailureHandler([&](const QString&, const QString&) {
+        if (calls.fetch_add(1) > 0)
+            return;
+        other = std::async(std::launch::async, [] { WriteLog(QStringLiteral("from a worker")); });
+        otherThreadFinished = other.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        if (otherThreadFinished)
+            WriteLog(QStringLiteral("from the same thread"));
+    });
+    WriteLog(QStringLiteral("lost"));
+    if (other.valid())
+        other.wait();
+    SetLogFailureHandler(nullptr);
+    EXPECT_TRUE(otherThreadFinished) << "a worker's log call waited while the failure was being shown";
+    // Three calls, each failing to create the folder and to write the file.
+    EXPECT_EQ(calls.load(), 6);
 }

@@ -319,6 +319,42 @@ private Q_SLOTS:
         QVERIFY(menu.actions().isEmpty());
         QVERIFY(!menu.isEnabled());
     }
+
+    void closeImageClosesTheClickedTab() {
+        TDocumentArea area(m_dm.get(), &m_config);
+        area.resize(1000, 600);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        const char* files[] = {"clinical-overview.pdf", "zv-301-synopsis.pdf", "introduction.pdf"};
+        QStringList captions;
+        for (const char* f : files) {
+            const int index = area.OpenDocFile(leaf(QStringLiteral("0000"), QLatin1String(f)));
+            QVERIFY(index >= 0);
+            captions << area.TabCaption(index);
+        }
+        TKvtzTabBar* bar = area.PageControl()->KvtzTabBar();
+        QCOMPARE(area.ActiveTab(), 2);
+        const auto closeImage = [bar](int index) {
+            const QRect r = bar->tabRect(index);
+            return QPoint(r.right() - 6, r.center().y());
+        };
+
+        // A background tab's close image closes that tab; the active one stays active.
+        QTest::mouseClick(bar, Qt::LeftButton, {}, closeImage(0));
+        QCOMPARE(area.TabCount(), 2);
+        QCOMPARE(area.TabCaption(0), captions.at(1));
+        QCOMPARE(area.TabCaption(area.ActiveTab()), captions.at(2));
+
+        // Pressing on one close image and letting go over another closes nothing.
+        QTest::mousePress(bar, Qt::LeftButton, {}, closeImage(0));
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, closeImage(1));
+        QCOMPARE(area.TabCount(), 2);
+
+        // The active tab's close image closes it.
+        QTest::mouseClick(bar, Qt::LeftButton, {}, closeImage(area.ActiveTab()));
+        QCOMPARE(area.TabCount(), 1);
+        QCOMPARE(area.TabCaption(0), captions.at(1));
+    }
 };
 
 QTEST_MAIN(TstDocuments)

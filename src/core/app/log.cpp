@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 #include <cstdio>
 #include <mutex>
 
@@ -15,11 +16,15 @@ const TConfigItem* g_config = nullptr;
 std::function<void(const QString&, const QString&)> g_failureHandler;
 std::function<QDateTime()> g_clock;
 
-void reportFailure(const QString& text) {
-    if (g_failureHandler)
-        g_failureHandler(text, QStringLiteral("Warning"));
-    else
-        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+// Shows the failures of one call. Runs without the log's lock: the handler may open a message box
+// whose event loop lets other code log meanwhile.
+void reportFailures(const std::function<void(const QString&, const QString&)>& handler, const QStringList& texts) {
+    for (const QString& text : texts) {
+        if (handler)
+            handler(text, QStringLiteral("Warning"));
+        else
+            std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    }
 }
 
 } // namespace
@@ -46,18 +51,26 @@ QString GetLogFileName(const QDateTime& at) {
 }
 
 void WriteLog(const QString& message) {
-    std::lock_guard lock(g_logMutex);
-    if (!g_config || !g_config->NeedLog)
-        return;
-    const QDateTime now = g_clock ? g_clock() : QDateTime::currentDateTime();
-    const QString folder = GetLogFolder();
-    if (!QDir(folder).exists() && !QDir().mkdir(folder))
-        reportFailure(QStringLiteral("Error occured when trying to create logs directorty, error msg: ") +
-                      QStringLiteral("cannot create ") + folder);
-    QFile file(GetLogFileName(now));
-    const QString line =
-        now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + QStringLiteral(" - ") + message + QStringLiteral("\r\n");
-    const QByteArray bytes = line.toLocal8Bit();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size())
-        reportFailure(QStringLiteral("Error occured when trying to log something, error msg: ") + file.errorString());
+    QStringList failures;
+    std::function<void(const QString&, const QString&)> handler;
+    {
+        std::lock_guard lock(g_logMutex);
+        if (!g_config || !g_config->NeedLog)
+            return;
+        const QDateTime now = g_clock ? g_clock() : QDateTime::currentDateTime();
+        const QString folder = GetLogFolder();
+        if (!QDir(folder).exists() && !QDir().mkdir(folder))
+            failures << QStringLiteral("Error occured when trying to create logs directorty, error msg: ") +
+                            QStringLiteral("cannot create ") + folder;
+        QFile file(GetLogFileName(now));
+        const QString line = now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + QStringLiteral(" - ") + message +
+                             QStringLiteral("\r\n");
+        const QByteArray bytes = line.toLocal8Bit();
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size())
+            failures << QStringLiteral("Error occured when trying to log something, error msg: ") + file.errorString();
+        if (failures.isEmpty())
+            return;
+        handler = g_failureHandler;
+    }
+    reportFailures(handler, failures);
 }

@@ -13,7 +13,8 @@ void WriteLog(const QString& message);
 
 // The configuration whose NeedLog switch governs logging; nullptr detaches it (logging stops).
 void SetLogConfig(const TConfigItem* cfg);
-// Shown when the log folder or file cannot be written; the default prints to standard error.
+// Shown when the log folder or file cannot be written; the default prints to standard error. It is
+// called without the log's lock held and from the thread that logged, so it may log itself.
 void SetLogFailureHandler(std::function<void(const QString& text, const QString& caption)> handler);
 // Clock used for the file name and the line stamp; tests replace it. nullptr restores the system clock.
 void SetLogClock(std::function<QDateTime()> clock);

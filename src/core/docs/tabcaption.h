@@ -9,11 +9,17 @@
 // Width of one document tab, and the room kept free on it for the images and the close box.
 inline constexpr int kDocTabWidth = 281;
 inline constexpr int kDocTabReservedWidth = 105;
+// Size of the status and file-type images on a tab.
+inline constexpr int kDocTabImageSize = 16;
 inline constexpr const char* kAlwaysShowedTabString = "Validation Results";
 
 // The caption as the tab shows it: whole when narrower than the tab width less the reserved room,
-// otherwise the longest start whose width reaches that limit, followed by "...".
+// otherwise the longest start that, followed by "...", stays within that limit.
 QString ShortenTabCaption(const QString& caption, int tabWidth, const std::function<int(const QString&)>& textWidth);
+
+// Where a tab draws its caption: after its images, before the buttons and close image. Never
+// narrower than the caption limit, so a shortened caption keeps its "...".
+QRect TabTextRect(const QRect& tab, bool active, bool hasStatus, bool hasImage);
 
 // Whether a point lies on the close image of a tab: the last 14 pixels of its width, below y = 2.
 bool IsInTabCloseZone(const QRect& tab, const QPoint& pos);

@@ -13,7 +13,8 @@ QString withSlash(QString p) {
 }
 } // namespace
 
-TAddSequenceVerdict AddInProcessSequence(TDmParse& parse, const QString& folder) {
+TAddSequenceVerdict AddInProcessSequence(TDmParse& parse, const QString& folder,
+                                         const std::function<void()>& beforeRebuild) {
     const QString root = withSlash(folder);
     if (!QFileInfo(root + QStringLiteral("index.xml")).isFile())
         return TAddSequenceVerdict::NoIndex;
@@ -37,6 +38,8 @@ TAddSequenceVerdict AddInProcessSequence(TDmParse& parse, const QString& folder)
             return TAddSequenceVerdict::WrongRegion;
     }
     candidate.reset();
+    if (beforeRebuild)
+        beforeRebuild();
     parse.BackboneInfoManager.AddToBackboneInfoList(std::move(probe));
     parse.BuildInternalAppInfo();
     return TAddSequenceVerdict::Accepted;

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class TDmParse;
 
@@ -16,7 +17,10 @@ enum class TAddSequenceVerdict {
 
 // Checks the folder against the open application and, when acceptable, adds it as an in-progress
 // location and reads the whole application again. Problems met go to the open-warnings list.
-TAddSequenceVerdict AddInProcessSequence(TDmParse& parse, const QString& folder);
+// beforeRebuild runs once the sequence is accepted and before the old sequences are freed: whatever
+// points into them (trees, tabs) lets go there, since reading lets pending events run.
+TAddSequenceVerdict AddInProcessSequence(TDmParse& parse, const QString& folder,
+                                         const std::function<void()>& beforeRebuild = {});
 
 // The open-warnings dialog text: every non-blank entry numbered "[n]" on a line of its own.
 QString FormatOpenWarnings(const QStringList& entries);

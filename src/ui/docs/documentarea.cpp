@@ -183,7 +183,7 @@ TDocumentArea::TDocumentArea(TDmParse* parse, TConfigItem* config, QWidget* pare
     m_pages->SetForwardButtonHint(lang("str.forward", "Forward"));
 
     connect(m_pages, &QTabWidget::currentChanged, this, [this] { onTabChanged(); });
-    connect(m_pages, &TKvtzPageControl::TabImageClick, this, [this](int) { CloseActiveTab(); });
+    connect(m_pages, &TKvtzPageControl::TabImageClick, this, &TDocumentArea::CloseTab);
     connect(m_pages, &TKvtzPageControl::DoubleClicked, this, [this] { CloseActiveTab(); });
     connect(m_pages, &TKvtzPageControl::BackButtonClick, this, [this] { GoBack(); });
     connect(m_pages, &TKvtzPageControl::ForwardButtonClick, this, [this] { GoForward(); });

@@ -13,7 +13,7 @@
 namespace {
 
 constexpr int kTabHeight = 28;
-constexpr int kImageSize = 16;
+constexpr int kImageSize = kDocTabImageSize;
 constexpr int kCloseSize = 14;
 // Per-tab data stored with the tab itself, so that moving or removing tabs keeps it right.
 constexpr int kStatusRole = 0;
@@ -117,7 +117,7 @@ void TKvtzTabBar::paintTab(QPainter& p, int index) const {
     }
     p.restore();
 
-    // Images and text: active tab images at top + 6, text at top + 7; inactive ones 4 pixels higher.
+    // Images and text: active tab images at top + 6, text at top + 7; inactive ones 2 pixels higher.
     const int imgTop = top + (active ? 6 : 4);
     int x = r.left() + 4;
     if (status != 0) {
@@ -130,7 +130,6 @@ void TKvtzTabBar::paintTab(QPainter& p, int index) const {
         const QIcon fileIcon = TreeIcons::Icon(image);
         if (!fileIcon.isNull())
             fileIcon.paint(&p, QRect(x, imgTop, kImageSize, kImageSize));
-        x += kImageSize + 4;
     }
 
     QColor textColor = palette().windowText().color();
@@ -149,20 +148,20 @@ void TKvtzTabBar::paintTab(QPainter& p, int index) const {
     const QString caption =
         ShortenTabCaption(tabText(index), r.width(), [&fm](const QString& s) { return fm.horizontalAdvance(s); });
     p.setPen(textColor);
-    const int textRight = r.right() - (active ? 62 : 20);
-    p.drawText(QRect(x, imgTop, std::max(0, textRight - x), kImageSize), Qt::AlignLeft | Qt::AlignVCenter, caption);
+    p.drawText(TabTextRect(r, active, status != 0, image >= 0), Qt::AlignLeft | Qt::AlignVCenter, caption);
 
     if (TabHasCloseImage(tabText(index), AlwaysShowedTabString)) {
         const QRect close(r.right() - 19, imgTop, kCloseSize + 2, kCloseSize + 2);
-        drawCloseImage(p, close, active, active && m_closePressed);
+        drawCloseImage(p, close, active, m_closePressed && index == m_pressedTab);
     }
 }
 
 void TKvtzTabBar::mousePressEvent(QMouseEvent* event) {
     const int index = tabAt(event->pos());
     if (event->button() == Qt::LeftButton && index >= 0 && IsInTabCloseZone(tabRect(index), event->pos())) {
-        // A press on a close image does not switch tabs: only the active tab closes this way.
+        // A press on a close image does not switch tabs; the release on the same image closes that tab.
         m_closePressed = true;
+        m_pressedTab = index;
         update();
         return;
     }
@@ -172,12 +171,14 @@ void TKvtzTabBar::mousePressEvent(QMouseEvent* event) {
 void TKvtzTabBar::mouseReleaseEvent(QMouseEvent* event) {
     const int index = tabAt(event->pos());
     const bool wasPressed = m_closePressed;
+    const int pressedTab = m_pressedTab;
     m_closePressed = false;
-    if (event->button() == Qt::LeftButton && wasPressed && index >= 0 &&
-        IsInTabCloseZone(tabRect(index), event->pos())) {
-        const int active = currentIndex();
-        if (active >= 0 && TabHasCloseImage(tabText(active), AlwaysShowedTabString))
-            Q_EMIT TabImageClick(active);
+    m_pressedTab = -1;
+    if (event->button() == Qt::LeftButton && wasPressed) {
+        // The clicked tab closes, whether or not it is the active one.
+        if (index >= 0 && index == pressedTab && IsInTabCloseZone(tabRect(index), event->pos()) &&
+            TabHasCloseImage(tabText(index), AlwaysShowedTabString))
+            Q_EMIT TabImageClick(index);
         update();
         return;
     }
@@ -188,6 +189,7 @@ void TKvtzTabBar::mouseReleaseEvent(QMouseEvent* event) {
 void TKvtzTabBar::mouseMoveEvent(QMouseEvent* event) {
     if (m_closePressed && !(event->buttons() & Qt::LeftButton)) {
         m_closePressed = false;
+        m_pressedTab = -1;
         update();
     }
     QTabBar::mouseMoveEvent(event);

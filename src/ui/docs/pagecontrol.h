@@ -41,6 +41,7 @@ protected:
 private:
     void paintTab(QPainter& p, int index) const;
     bool m_closePressed = false;
+    int m_pressedTab = -1; // the tab whose close image is held down
 };
 
 class TKvtzPageControl : public QTabWidget {

@@ -76,6 +76,8 @@ bool TTreePopup::HasCommand(TTreePopupItem item) {
     case P::ExpandAll:
     case P::CollapseAll:
     case P::SwitchViewType:
+    case P::OpenCoverLetter:
+    case P::OpenApplicationForm:
         return true;
     default:
         return false;
