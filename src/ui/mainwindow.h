@@ -26,6 +26,7 @@ class TTreePopup;
 class TVirtualNode;
 
 class TDocumentArea;
+class TFilterController;
 class QProgressBar;
 
 class TFrmMain final : public QMainWindow {
@@ -61,6 +62,7 @@ public:
     QTabWidget* LeftPages() const { return m_leftPages; }
     TNavTree* TocTree() const { return m_toc; }
     TNavTree* SequenceTree() const { return m_seq; }
+    TFilterController* FilterController() const { return m_filterController; }
     // Switches the table of contents between the current and the cumulative view.
     void SetTOCViewType(TTOCViewType type);
     TTOCViewType TOCViewType() const { return m_displayState.TOCViewType; }
@@ -135,5 +137,6 @@ private:
     TNodeDisplayState m_displayState;
     TNavTree* m_toc = nullptr;
     TNavTree* m_seq = nullptr;
+    TFilterController* m_filterController = nullptr;
     void populateTrees(TBackboneType type);
 };

@@ -76,6 +76,10 @@ bool TTreePopup::HasCommand(TTreePopupItem item) {
     case P::ExpandAll:
     case P::CollapseAll:
     case P::SwitchViewType:
+    case P::ViewSectionOnly:
+    case P::GroupByRelatedSequence:
+    case P::HierarchicalDisplay:
+    case P::SequentialDisplay:
         return true;
     default:
         return false;
