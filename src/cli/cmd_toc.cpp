@@ -1,5 +1,5 @@
 // quellon-cli toc DIR [--view current|cumulative] [--json] [--all] [filters]
-// quellon-cli sequences DIR [--arrange flat|nested] [--json] [--all] [filters]
+// quellon-cli sequences DIR [--arrange flat|nested] [--json] [filters]
 // Open DIR like the viewer, build the table-of-contents or sequences tree, expand everything and
 // print each node as the tree shows it; leaves carry their lifecycle status code. Filters hide
 // nodes through the viewer's filter passes (cli/filteroptions.h).
@@ -282,7 +282,7 @@ int RunToc(const QStringList& args) {
 }
 
 int RunSequences(const QStringList& args) {
-    static const char* const kUsage = "sequences DIR [--arrange flat|nested] [--json] [--all] [filters]";
+    static const char* const kUsage = "sequences DIR [--arrange flat|nested] [--json] [filters]";
     QString dir;
     TPrintOptions opt;
     TCliFilterOptions filterOptions;
@@ -301,8 +301,6 @@ int RunSequences(const QStringList& args) {
             return help(kUsage);
         } else if (a == QLatin1String("--json")) {
             opt.Json = true;
-        } else if (a == QLatin1String("--all")) {
-            opt.All = true;
         } else if (a == QLatin1String("--arrange") || a.startsWith(QLatin1String("--arrange="))) {
             QString value = a.mid(10);
             if (a == QLatin1String("--arrange")) {
