@@ -213,6 +213,7 @@ void TFrmMain::FormCreate() {
         m_loadProgress->setValue(total > 0 ? done * 100 / total : 0);
     };
     m_filterController->SaveConfig = [this] { WriteConfigItemToXml(); };
+    m_filterController->ShowCurrentView = [this] { SetTOCViewType(vtCurrentView); };
     m_filterController->ConnectMenus(m_menus);
     DmLang().SetTitleHandler([this](const QString& title) {
         QGuiApplication::setApplicationDisplayName(title);

@@ -206,7 +206,9 @@ private Q_SLOTS:
         window.OpenApplication(kSamples + QStringLiteral("/us-demo"), true);
         TFilterController* filters = window.FilterController();
         TVirtualTree& toc = window.TocTree()->Tree();
+        window.SetTOCViewType(vtCumulativeView);
         filters->SubjectMatterClick(TSubjectMatter::Quality);
+        QCOMPARE(window.TOCViewType(), vtCurrentView); // a preset starts from the current view
         QVERIFY(window.GlobalFilter.Module1Filter);
         QVERIFY(!window.GlobalFilter.Module3Filter);
         QVERIFY(window.GlobalFilter.Filtered);

@@ -302,7 +302,10 @@ void TFilterController::SubjectMatterClick(TSubjectMatter preset) {
     if (m_filters->isBuildingSM)
         return;
     TWaitCursor wait;
-    // Reset: the current view, no filter, no section-only mode.
+    // Reset: the current view, no filter, no section-only mode. The sequences tree keeps its
+    // arrangement, and so do the display menu items that tell it.
+    if (ShowCurrentView)
+        ShowCurrentView();
     m_filters->ResetFilters();
     SetFilterSettingsBtnStatus(false);
     UpdateModuleButtons();

@@ -35,6 +35,8 @@ public:
     std::function<void(const QString& key)> ShowStatus;
     std::function<void(int done, int total)> ShowProgress;
     std::function<void()> SaveConfig;
+    // A preset starts from the current view.
+    std::function<void()> ShowCurrentView;
 
     TTreeFilters& Filters() { return *m_filters; }
     // The toolbar of a tab page, created on first use and put at the top of the page.
