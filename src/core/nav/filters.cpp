@@ -10,6 +10,7 @@
 #include "regional/admintypes.h"
 #include "stf/stftypes.h"
 
+#include <algorithm>
 #include <vector>
 
 // ---- node lists ----
@@ -317,25 +318,30 @@ void TTreeFilters::judge(TVirtualTree& tree, TVirtualNode* first, TVirtualNode* 
     }
 }
 
-void TTreeFilters::hideEmptyContainers(TVirtualTree& tree) {
-    if (showEmptySections()) {
-        // Shown empty sections still go when their tag is hidden.
-        for (TVirtualNode* n : tree.Nodes())
-            if (n->Data().NodeType == ntSection && n->Data().SectionInfo &&
-                m_sectionSet.contains(n->Data().SectionInfo->TagName))
-                tree.SetVisible(n, false);
-        return;
-    }
-    // Children before their parents: tree order walked backwards.
+void TTreeFilters::hideEmptyContainers(TVirtualTree& tree, TVirtualNode* top) {
+    // Children before their parents: the subtree in tree order walked backwards, then the
+    // ancestors of its top, whose content may just have changed.
     std::vector<TVirtualNode*> order;
-    order.reserve(size_t(tree.TotalCount()));
-    for (TVirtualNode* n : tree.Nodes())
+    const TVirtualNode* stop = top ? tree.GetNextSkipChildren(top) : nullptr;
+    for (TVirtualNode* n = top ? top : tree.GetFirst(); n && n != stop; n = tree.GetNext(n))
         order.push_back(n);
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        TVirtualNode* n = *it;
+    std::reverse(order.begin(), order.end());
+    if (top)
+        for (TVirtualNode* p = top->Parent(); p && p != tree.RootNode(); p = p->Parent())
+            order.push_back(p);
+    const bool showEmpty = showEmptySections();
+    for (TVirtualNode* n : order) {
         const TItemNodeInfo& r = n->Data();
         if (!isContainer(r.NodeType) || !n->IsVisible())
             continue;
+        const bool hiddenTag =
+            r.NodeType == ntSection && r.SectionInfo && m_sectionSet.contains(r.SectionInfo->TagName);
+        if (showEmpty) {
+            // Shown empty sections still go when their tag is hidden.
+            if (hiddenTag)
+                tree.SetVisible(n, false);
+            continue;
+        }
         bool anyShown = false;
         for (const TVirtualNode* c : n->Children())
             if (c->IsVisible()) {
@@ -346,7 +352,7 @@ void TTreeFilters::hideEmptyContainers(TVirtualTree& tree) {
             // A section never filled keeps its place until it is.
             const bool waiting = n->HasUnloadedChildren();
             const bool empty = r.SectionInfo && r.SectionInfo->EmptySection;
-            if (empty || (!anyShown && !waiting) || (r.SectionInfo && m_sectionSet.contains(r.SectionInfo->TagName)))
+            if (empty || (!anyShown && !waiting) || hiddenTag)
                 tree.SetVisible(n, false);
         } else if (n->ChildCount() > 0 && !anyShown) {
             tree.SetVisible(n, false);
@@ -423,7 +429,8 @@ void TTreeFilters::DoAllFilters_2(TVirtualTree& tree, TVirtualNode* node, TFilte
     if (aOnlySectionList.Tree() == &tree)
         for (TVirtualNode* n : aOnlySectionList.Nodes())
             tree.SetVisible(n, false);
-    hideEmptyContainers(tree);
+    // Only the new subtree and what holds it can have changed since the last full pass.
+    hideEmptyContainers(tree, node);
     keepOneRow(tree, kind);
     tree.EndUpdate();
     m_inPass = false;

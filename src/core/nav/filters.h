@@ -185,7 +185,8 @@ private:
     void expandForFilter(TVirtualTree& tree);
     void judge(TVirtualTree& tree, TVirtualNode* first, TVirtualNode* stop, TFilterTreeKind kind,
                TFilterNodeList& hidden);
-    void hideEmptyContainers(TVirtualTree& tree);
+    // Over the whole tree, or over top's subtree and its ancestors.
+    void hideEmptyContainers(TVirtualTree& tree, TVirtualNode* top = nullptr);
     void keepOneRow(TVirtualTree& tree, TFilterTreeKind kind);
     void finishPass(TVirtualTree& tree, TFilterTreeKind kind);
 };
