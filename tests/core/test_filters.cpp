@@ -351,10 +351,14 @@ TEST_F(Filters, PassAfterFillingJudgesTheNewSubtreeAndKeepsEarlierHiding) {
     TVirtualNode* section = sectionNode(first, QStringLiteral("m2-common"), q);
     TVirtualNode* del = leafNode(section, q, QStringLiteral("delete"));
     TVirtualNode* kept = leafNode(section, q, QStringLiteral("new"));
+    TVirtualNode* emptied = sectionNode(first, QStringLiteral("m3-quality"), q);
+    leafNode(emptied, q, QStringLiteral("delete"));
     filter.OperationDeleteFilter = true;
     filters.DoAllFilters_2(tree, first, fkSequences);
     EXPECT_FALSE(del->IsVisible());
     EXPECT_TRUE(kept->IsVisible());
+    EXPECT_FALSE(emptied->IsVisible()) << "a section left empty by the new judgements goes";
+    EXPECT_TRUE(first->IsVisible());
     EXPECT_FALSE(second->IsVisible()) << "nodes the last pass hid stay hidden";
 }
 
