@@ -1,15 +1,19 @@
-// quellon-cli toc DIR [--view current|cumulative] [--json] [--all]
-// quellon-cli sequences DIR [--json]
+// quellon-cli toc DIR [--view current|cumulative] [--json] [--all] [filters]
+// quellon-cli sequences DIR [--arrange flat|nested] [--json] [filters]
 // Open DIR like the viewer, build the table-of-contents or sequences tree, expand everything and
-// print each node as the tree shows it; leaves carry their lifecycle status code.
+// print each node as the tree shows it; leaves carry their lifecycle status code. Filters hide
+// nodes through the viewer's filter passes (cli/filteroptions.h).
 
 #include "app/config.h"
 #include "app/langmodule.h"
 #include "cli/commands.h"
+#include "cli/filteroptions.h"
 #include "model/dmparse.h"
 #include "nav/display.h"
+#include "nav/filters.h"
 #include "nav/globalfilter.h"
 #include "nav/population.h"
+#include "nav/sequencearrange.h"
 #include "nav/virtualtree.h"
 
 #include <QDir>
@@ -141,8 +145,31 @@ struct TOpened {
 };
 
 int usage(const char* text) {
-    std::fprintf(stderr, "Usage: quellon-cli %s\n", text);
+    std::fprintf(stderr, "Usage: quellon-cli %s\n\n%s", text, kCliFilterOptionsHelp);
     return 64;
+}
+
+// Help asked for: the usage on standard output.
+int help(const char* text) {
+    std::printf("Usage: quellon-cli %s\n\n%s", text, kCliFilterOptionsHelp);
+    return 0;
+}
+
+// Runs the filter passes over tree the way the viewer does, repainting with the display rules.
+void runFilters(TDmParse& dm, TConfigItem& cfg, TGlobalFilter& filter, const TNodeDisplayState& state,
+                TVirtualTree& tree, TFilterTreeKind kind, const TCliFilterOptions& options) {
+    TTreeFilters filters(dm, filter, &cfg);
+    filters.SetTrees(kind == fkTableOfContents ? &tree : nullptr, kind == fkSequences ? &tree : nullptr);
+    filters.ExpandForFilter = [](TVirtualTree& t, TVirtualNode* node) {
+        t.FullExpand(node, [](const TVirtualNode* n) { return n->Data().NodeType != ntSTFCompositeSection; });
+    };
+    filters.Repaint = [&state](TVirtualTree& t, TFilterTreeKind k) {
+        if (k == fkTableOfContents)
+            RefreshTOCVisibility(state, t);
+        else
+            RefreshSVVisibility(state, t);
+    };
+    ApplyCliFilters(filters, dm, options);
 }
 
 // Opens folder; prints the reason and returns a non-zero code when it is not an eCTD dossier.
@@ -170,13 +197,24 @@ int openDossier(TDmParse& dm, TConfigItem& cfg, const QString& dir, TOpened& ope
 } // namespace
 
 int RunToc(const QStringList& args) {
-    static const char* const kUsage = "toc DIR [--view current|cumulative] [--json] [--all]";
+    static const char* const kUsage = "toc DIR [--view current|cumulative] [--json] [--all] [filters]";
     QString dir;
     TPrintOptions opt;
+    TCliFilterOptions filterOptions;
     TTOCViewType view = vtCurrentView;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args.at(i);
-        if (a == QLatin1String("--json")) {
+        QString error;
+        const int taken = ParseCliFilterOption(args, i, filterOptions, error);
+        if (taken < 0) {
+            std::fprintf(stderr, "quellon-cli: %s\n", qPrintable(error));
+            return usage(kUsage);
+        }
+        if (taken > 0)
+            continue;
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            return help(kUsage);
+        } else if (a == QLatin1String("--json")) {
             opt.Json = true;
         } else if (a == QLatin1String("--all")) {
             opt.All = true;
@@ -231,6 +269,8 @@ int RunToc(const QStringList& args) {
     expandAll(toc);
     SortChildren(state, toc, nullptr, true);
     RefreshTOCVisibility(state, toc);
+    if (filterOptions.Any())
+        runFilters(dm, cfg, filter, state, toc, fkTableOfContents, filterOptions);
     refreshUnpaintedStatuses(state, toc);
 
     const TTextFn text = [&](TVirtualNode* n) { return GetTOCNodeText(state, n); };
@@ -242,16 +282,43 @@ int RunToc(const QStringList& args) {
 }
 
 int RunSequences(const QStringList& args) {
-    static const char* const kUsage = "sequences DIR [--json]";
+    static const char* const kUsage = "sequences DIR [--arrange flat|nested] [--json] [filters]";
     QString dir;
     TPrintOptions opt;
-    for (const QString& a : args) {
-        if (a == QLatin1String("--json"))
-            opt.Json = true;
-        else if (a.startsWith(QLatin1String("--")) || !dir.isEmpty())
+    TCliFilterOptions filterOptions;
+    bool nested = false;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args.at(i);
+        QString error;
+        const int taken = ParseCliFilterOption(args, i, filterOptions, error);
+        if (taken < 0) {
+            std::fprintf(stderr, "quellon-cli: %s\n", qPrintable(error));
             return usage(kUsage);
-        else
+        }
+        if (taken > 0)
+            continue;
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            return help(kUsage);
+        } else if (a == QLatin1String("--json")) {
+            opt.Json = true;
+        } else if (a == QLatin1String("--arrange") || a.startsWith(QLatin1String("--arrange="))) {
+            QString value = a.mid(10);
+            if (a == QLatin1String("--arrange")) {
+                if (i + 1 >= args.size())
+                    return usage(kUsage);
+                value = args.at(++i);
+            }
+            if (value == QLatin1String("nested"))
+                nested = true;
+            else if (value == QLatin1String("flat"))
+                nested = false;
+            else
+                return usage(kUsage);
+        } else if (a.startsWith(QLatin1String("--")) || !dir.isEmpty()) {
+            return usage(kUsage);
+        } else {
             dir = a;
+        }
     }
     if (dir.isEmpty())
         return usage(kUsage);
@@ -274,8 +341,17 @@ int RunSequences(const QStringList& args) {
     state.Filter = &filter;
     state.TOCViewType = vtSequenceView;
 
+    // A single sequence has nothing to arrange.
+    if (nested && opened.Type == btApplication) {
+        TSequenceArranger arranger(sequences, *dm.ApplicationInfo);
+        arranger.SetBuildingHierarchical = [&state](bool building) { state.IsBuildingHierarchical = building; };
+        arranger.LoadingText = DmLang().GetCommonStr(QStringLiteral("str.loading")) + QStringLiteral("...");
+        arranger.Nest();
+    }
     expandAll(sequences);
     RefreshSVVisibility(state, sequences);
+    if (filterOptions.Any())
+        runFilters(dm, cfg, filter, state, sequences, fkSequences, filterOptions);
     refreshUnpaintedStatuses(state, sequences);
 
     const TTextFn text = [&](TVirtualNode* n) { return GetSVNodeText(state, n); };

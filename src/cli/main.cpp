@@ -2,6 +2,7 @@
 
 #include "app/folders.h"
 #include "cli/commands.h"
+#include "cli/filteroptions.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -22,7 +23,12 @@ void printHelp() {
                 "\n"
                 "Options:\n"
                 "  --version    print the version and exit\n"
-                "  --help       print this help and exit\n");
+                "  --help       print this help and exit\n"
+                "\n"
+                "toc and sequences take filters; sequences also --arrange flat|nested (flat list, or\n"
+                "sequences nested under the related sequences they name). 'quellon-cli COMMAND --help'\n"
+                "lists a command's options.\n\n");
+    std::printf("%s", kCliFilterOptionsHelp);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "ui/docs/documentarea.h"
 #include "ui/docs/docviewer.h"
 #include "ui/docs/pagecontrol.h"
+#include "ui/filters/filtercontroller.h"
 #include "ui/nav/menuicons.h"
 #include "ui/nav/thinbar.h"
 #include "ui/nav/treepopup.h"
@@ -209,6 +210,15 @@ void TFrmMain::FormCreate() {
             m_statusText->repaint();
         });
     }
+    m_filterController = new TFilterController(*DmParse, GlobalFilter, ConfigItem, m_toc, m_seq, this);
+    m_filterController->ShowStatus = [this](const QString& key) { setStatusText(key, QString()); };
+    m_filterController->ShowProgress = [this](int done, int total) {
+        m_loadProgress->setVisible(done < total);
+        m_loadProgress->setValue(total > 0 ? done * 100 / total : 0);
+    };
+    m_filterController->SaveConfig = [this] { WriteConfigItemToXml(); };
+    m_filterController->ShowCurrentView = [this] { SetTOCViewType(vtCurrentView); };
+    m_filterController->ConnectMenus(m_menus);
     DmLang().SetTitleHandler([this](const QString& title) {
         QGuiApplication::setApplicationDisplayName(title);
         setWindowTitle(title);
@@ -218,6 +228,10 @@ void TFrmMain::FormCreate() {
     // record from now on, so a broken file is already reported.
     SetLogConfig(&ConfigItem);
     LoadConfigItemFromXml();
+    // Module buttons saved as hidden keep the trees filtered from the first dossier on.
+    m_filterController->Filters().UpdateFiltered();
+    m_filterController->UpdateModuleButtons();
+    m_filterController->SetFilterSettingsBtnStatus(GlobalFilter.Filtered);
 
     const InstallLanguageResult install = ApplyInstallLanguage(
         ConfigItem, GetAppFolder() + QStringLiteral("InstallHistory.ini"),
@@ -409,6 +423,7 @@ void TFrmMain::OpenFolder(const QString& folder) {
     DmParse->ProcessPendingEvents = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     setStatusText(QStringLiteral("msg.mainunit.processing.data"), QStringLiteral("Processing data..."));
 
+    m_filterController->Clear();
     m_toc->Clear();
     m_seq->Clear();
     SetTOCViewType(vtCurrentView);
@@ -456,6 +471,7 @@ void TFrmMain::populateTrees(TBackboneType type) {
     m_seq->Populator().AddSubmissionsToSequenceView();
     m_toc->Refresh();
     m_seq->Refresh();
+    m_filterController->AfterOpen();
     m_toc->FocusFirstNode();
     m_seq->FocusFirstNode();
 }
@@ -626,6 +642,16 @@ void TFrmMain::buildTreePopup() {
         if (m_popupTree)
             m_popupTree->CollapseAll();
     });
+    connect(m_treePopup->Action(P::ViewSectionOnly), &QAction::triggered, this, [this] {
+        if (m_popupTree)
+            m_filterController->ToggleSectionOnly(m_popupTree);
+    });
+    connect(m_treePopup->Action(P::GroupByRelatedSequence), &QAction::triggered, this,
+            [this] { m_menus.GroupByRelated->trigger(); });
+    connect(m_treePopup->Action(P::HierarchicalDisplay), &QAction::triggered, this,
+            [this] { m_menus.HierarchicalDisplay->trigger(); });
+    connect(m_treePopup->Action(P::SequentialDisplay), &QAction::triggered, this,
+            [this] { m_menus.SequentialDisplay->trigger(); });
     connect(m_treePopup->Action(P::SwitchViewType), &QAction::triggered, this, [this] {
         SetTOCViewType(TOCViewType() == vtCumulativeView ? vtCurrentView : vtCumulativeView);
     });
@@ -652,6 +678,7 @@ bool TFrmMain::PrepareTreePopup(TNavTree* tree) {
     context.Region = DmParse->ApplicationInfo->Region;
     context.ViewType = TOCViewType();
     context.IsVerifying = isVerifing;
+    context.SectionOnly = m_filterController->SectionOnly(tree);
     TVirtualNode* node = tree ? tree->FocusedNode() : nullptr;
     m_treePopup->Apply(ComputeTreePopup(node, context));
     return node != nullptr;

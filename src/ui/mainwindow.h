@@ -29,6 +29,7 @@ class TVirtualNode;
 enum class TSequenceDocument;
 
 class TDocumentArea;
+class TFilterController;
 class QProgressBar;
 
 class TFrmMain final : public QMainWindow {
@@ -64,6 +65,7 @@ public:
     QTabWidget* LeftPages() const { return m_leftPages; }
     TNavTree* TocTree() const { return m_toc; }
     TNavTree* SequenceTree() const { return m_seq; }
+    TFilterController* FilterController() const { return m_filterController; }
     // Switches the table of contents between the current and the cumulative view.
     void SetTOCViewType(TTOCViewType type);
     TTOCViewType TOCViewType() const { return m_displayState.TOCViewType; }
@@ -142,5 +144,6 @@ private:
     TNodeDisplayState m_displayState;
     TNavTree* m_toc = nullptr;
     TNavTree* m_seq = nullptr;
+    TFilterController* m_filterController = nullptr;
     void populateTrees(TBackboneType type);
 };

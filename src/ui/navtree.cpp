@@ -140,8 +140,25 @@ void TNavTree::Clear() { m_tree.Clear(); }
 
 void TNavTree::afterFill(TVirtualNode* node) {
     SortChildren(m_state, m_tree, node, true);
+    if (OnFilled)
+        OnFilled(node);
     if (!m_fillBatch)
         Refresh();
+}
+
+void TNavTree::ExpandForFilter(TVirtualNode* node) {
+    if (!node)
+        return;
+    m_fillBatch = true;
+    m_model->BeginBatch();
+    m_tree.FullExpand(
+        node, [node](const TVirtualNode* n) { return n == node || n->Data().NodeType != ntSTFCompositeSection; });
+    m_fillBatch = false;
+    m_model->EndBatch();
+}
+
+QString TNavTree::NodeText(TVirtualNode* node) const {
+    return isToc() ? GetTOCNodeText(m_state, node) : GetSVNodeText(m_state, node);
 }
 
 void TNavTree::Refresh() {

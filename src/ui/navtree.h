@@ -7,6 +7,7 @@
 #include "nav/virtualtree.h"
 
 #include <QObject>
+#include <functional>
 #include <memory>
 
 class QPoint;
@@ -44,6 +45,14 @@ public:
     // Makes node the current row, expanding its ancestors, and scrolls to it.
     void FocusNode(TVirtualNode* node);
     void ScrollToFocused();
+    // Builds every node below node for a filter pass, as one batch (the pass repaints after).
+    void ExpandForFilter(TVirtualNode* node);
+    // The display handlers stay idle while the sequences are rearranged.
+    void SetBuildingHierarchical(bool building) { m_state.IsBuildingHierarchical = building; }
+    // What the tree shows for node.
+    QString NodeText(TVirtualNode* node) const;
+    // After a node was filled (and sorted), before the rows are refreshed: the filters' hook.
+    std::function<void(TVirtualNode*)> OnFilled;
     // "Expand All" / "Collapse All" on the focused node, with the hourglass cursor.
     void ExpandAll();
     void CollapseAll();

@@ -266,7 +266,7 @@ TEST_F(Display, ApplicationAndViewRootTexts) {
     app.Caption = QStringLiteral("NDA 123456");
     app.AppFolderName = QStringLiteral("velotrine");
     app.DrugNames = QStringLiteral("Calvanex (tolvaprine)");
-    filter.CountryFilter = QStringLiteral("fr, de");
+    filter.CountryFilterStr = QStringLiteral("fr, de");
 
     const struct {
         const char* region;

@@ -82,14 +82,14 @@ TEST(Lang, LookupCaseRules) {
 TEST(Lang, MissingFileGivesEmptyTextsAndDefaultTitle) {
     LangFixture fx(kFile);
     TGlobalFilter filter;
-    filter.CountryFilter = QStringLiteral("de");
+    filter.CountryFilterStr = QStringLiteral("de");
     fx.lang.SetGlobalFilter(&filter);
     fx.lang.ChangeApplicationLanguage(QStringLiteral("fr"));
     EXPECT_EQ(fx.lang.ApplicationLanguage, QStringLiteral("fr"));
     EXPECT_TRUE(fx.lang.LangStringItems.empty());
     EXPECT_EQ(fx.lang.GetCommonStr(QStringLiteral("str.warning")), QString());
     EXPECT_EQ(fx.lang.ApplicationTitle, QStringLiteral("Lumivex Quellon - eCTD Viewer by Tarnwick Technologies"));
-    EXPECT_TRUE(filter.CountryFilter.isEmpty()) << "a language change clears the country filter";
+    EXPECT_TRUE(filter.CountryFilterStr.isEmpty()) << "a language change clears the country filter";
     // An empty code keeps the current language.
     fx.lang.ChangeApplicationLanguage(QString());
     EXPECT_EQ(fx.lang.ApplicationLanguage, QStringLiteral("fr"));

@@ -72,8 +72,10 @@ void TDmLang::ChangeApplicationLanguage(const QString& lang) {
     ApplicationTitle = title.isEmpty() ? kDefaultTitle : title;
     if (m_titleHandler)
         m_titleHandler(ApplicationTitle);
-    if (m_filter)
-        m_filter->CountryFilter.clear();
+    if (m_filter) {
+        m_filter->CountryFilterStr.clear();
+        m_filter->CountryFilter = false;
+    }
     if (QCoreApplication::instance())
         QCoreApplication::processEvents();
 }

@@ -43,7 +43,7 @@ QString appRegion(const TNodeDisplayState& st) {
 }
 
 QString countryFilter(const TNodeDisplayState& st) {
-    return st.Filter ? st.Filter->CountryFilter : QString();
+    return st.Filter ? st.Filter->CountryFilterStr : QString();
 }
 
 // The "<Delete ...>" mark of a delete leaf and the title of the leaf it deletes. Without a target

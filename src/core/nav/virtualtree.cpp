@@ -183,6 +183,7 @@ void TVirtualTree::FreeOne(TVirtualNode* node) {
         m_onFreeNode(node);
         --m_notifying;
     }
+    NotifyNow([node](TVirtualTreeListener* l) { l->NodeAboutToBeFreed(node); });
     if (node->m_pending)
         std::erase(m_pendingParents, node);
     node->~TVirtualNode();

@@ -92,6 +92,9 @@ public:
     virtual void ExpandedChanged(TVirtualNode* /*node*/) {}
     // What the node shows may have changed; nullptr: any node's.
     virtual void DataChanged(TVirtualNode* /*node*/) {}
+    // node is about to be freed (deleted with its parent, cleared or destroyed with the tree); lists
+    // that keep node pointers forget it here.
+    virtual void NodeAboutToBeFreed(TVirtualNode* /*node*/) {}
     virtual void AboutToBeCleared() {}
     virtual void Cleared() {}
     virtual void TreeAboutToBeDestroyed() {}

@@ -78,6 +78,10 @@ bool TTreePopup::HasCommand(TTreePopupItem item) {
     case P::SwitchViewType:
     case P::OpenCoverLetter:
     case P::OpenApplicationForm:
+    case P::ViewSectionOnly:
+    case P::GroupByRelatedSequence:
+    case P::HierarchicalDisplay:
+    case P::SequentialDisplay:
         return true;
     default:
         return false;
