@@ -166,6 +166,25 @@ TEST_F(CurrentView, StudyLeafAddedByALaterSequenceIsShown) {
     }
 }
 
+// The replaced study document stays part of its study: hidden in the current view, shown once in
+// the cumulative view.
+TEST_F(CurrentView, ReplacedStudyLeafStaysInTheCumulativeView) {
+    const auto shownCount = [&](const char* id) {
+        int count = 0;
+        for (TVirtualNode* n : tree.Nodes())
+            if (n->Data().NodeType == ntLeaf && n->Data().LeafInfo && n->Data().LeafInfo->ID == QLatin1String(id) &&
+                isShown(n))
+                ++count;
+        return count;
+    };
+    open(kLifecycle + QStringLiteral("study-app"), vtCumulativeView);
+    EXPECT_EQ(shownCount("s1"), 1);
+    EXPECT_EQ(shownCount("s3"), 1);
+    open(kLifecycle + QStringLiteral("study-app"), vtCurrentView);
+    EXPECT_EQ(shownCount("s1"), 0);
+    EXPECT_EQ(shownCount("s3"), 1);
+}
+
 TEST_F(CurrentView, JapaneseSectionAddedByALaterSequenceIsShown) {
     open(kLifecycle + QStringLiteral("jp-app"), vtCurrentView);
     TVirtualNode* j2 = nullptr;

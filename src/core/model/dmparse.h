@@ -119,6 +119,8 @@ public:
     // Study elements inside sections: read by the study reader.
     std::unique_ptr<TStudySection> ParseStudySection(xmlNode* study, TSubmissionInfo* submission);
     std::unique_ptr<TLeafInfo> ParseStudyLeaf(xmlNode* studyLeaf, TSubmissionInfo* submission);
+    // A study-leaf and the older versions the lifecycle nested inside it, in document order.
+    void addStudyLeaves(TStudySection& section, xmlNode* studyLeaf, TSubmissionInfo* submission);
 
     // ---- Study tagging files (stf/stffile.cpp, stf/validvaluefiles.cpp) ----
 

@@ -19,12 +19,21 @@ std::unique_ptr<TStudySection> TDmParse::ParseStudySection(xmlNode* study, TSubm
         } else if (qx::isElement(c, "related-study")) {
             section->RelatedStudyList.append(stfxml::OwnText(c));
         } else if (qx::isElement(c, "study-leaf")) {
-            std::unique_ptr<TLeafInfo> leaf = ParseStudyLeaf(c, submission);
-            leaf->StudySection = section.get();
-            section->StudyLeafList.push_back(std::move(leaf));
+            addStudyLeaves(*section, c, submission);
         }
     }
     return section;
+}
+
+void TDmParse::addStudyLeaves(TStudySection& section, xmlNode* studyLeaf, TSubmissionInfo* submission) {
+    std::unique_ptr<TLeafInfo> leaf = ParseStudyLeaf(studyLeaf, submission);
+    leaf->StudySection = &section;
+    section.StudyLeafList.push_back(std::move(leaf));
+    // The lifecycle nests older versions inside the study-leaf that replaced them; they stay part of
+    // the study (the views decide by status whether they are shown).
+    for (xmlNode* c = qx::firstElementChild(studyLeaf); c; c = qx::nextElementSibling(c))
+        if (qx::isElement(c, "study-leaf"))
+            addStudyLeaves(section, c, submission);
 }
 
 std::unique_ptr<TLeafInfo> TDmParse::ParseStudyLeaf(xmlNode* studyLeaf, TSubmissionInfo* submission) {
