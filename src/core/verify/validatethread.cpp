@@ -82,7 +82,8 @@ void TValidateThread::DoVerifyChecksums() {
         const bool listed = IsListedInReport(entry);
         if (listed)
             ++rows;
-        Q_EMIT EntryVerified({m_generation, i, entry, listed, entry->ChecksumVerifyStatus, entry->ActualChecksum});
+        Q_EMIT EntryVerified(
+            {m_generation, i, entry, listed, entry->ChecksumVerifyStatus, entry->ActualChecksum, m_list.Note(entry)});
     }
 
     if (completed) {

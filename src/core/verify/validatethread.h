@@ -29,6 +29,7 @@ struct TVerifyResult {
     bool Listed = false; // false for "delete" leaves, which the report leaves out
     TChecksumVerifyStatus Status = cvsUnverified;
     QString ActualChecksum;
+    TVerifyNote Note; // why it failed without a digest to compare, if so
 };
 
 class TValidateThread final : public QThread {

@@ -76,6 +76,7 @@ bool TTreePopup::HasCommand(TTreePopupItem item) {
     case P::ExpandAll:
     case P::CollapseAll:
     case P::SwitchViewType:
+    case P::VerifyChecksum:
         return true;
     default:
         return false;
