@@ -5,6 +5,7 @@
 #include "model/dmparse.h"
 #include "nav/popuprules.h"
 #include "nav/virtualtree.h"
+#include "ui/docs/documentarea.h"
 #include "ui/mainwindow.h"
 #include "ui/nav/treemodel.h"
 #include "ui/nav/treepopup.h"
@@ -194,7 +195,7 @@ private Q_SLOTS:
         // whose leaves are objects of their own.
         auto* status = window.statusBar()->findChild<QLabel*>(QStringLiteral("lblStatusText"));
         QVERIFY(status);
-        QVERIFY2(status->text().contains(QLatin1String("3 passed, 2 failed")), qPrintable(status->text()));
+        QCOMPARE(status->text(), QStringLiteral("Checksum verification completed. 3 passed, 2 failed."));
         QCOMPARE(leafColour(seqTree, QStringLiteral("good")), kGreen);
         QCOMPARE(leafColour(seqTree, QStringLiteral("bad")), QColor(Qt::red));
         QCOMPARE(leafColour(seqTree, QStringLiteral("missing")), QColor(Qt::black));
@@ -327,7 +328,8 @@ private Q_SLOTS:
     }
 
     // Opening another dossier and closing the window while a run goes on stop it cleanly: no late
-    // result reaches a row, and the model can go.
+    // result reaches a row, and the model can go. Both happen on the first result, while the worker
+    // is still hashing.
     void openingAnotherOrClosingStopsTheRun() {
         QTemporaryDir tmp;
         const QString app = tmp.filePath(QStringLiteral("many"));
@@ -338,23 +340,33 @@ private Q_SLOTS:
             window->OpenApplication(app, true);
             TNavTree* seqTree = window->SequenceTree();
             seqTree->FocusNode(sequenceNode(seqTree->Tree(), QStringLiteral("0000")));
-            QSignalSpy received(window->VerifyController(), &TVerifyController::EntryReceived);
-            QVERIFY(window->VerifyTreeNode(seqTree));
-            QVERIFY(received.wait(30000));
-            QVERIFY(window->isVerifing);
-            if (step == 0) {
-                window->OpenApplication(QStringLiteral(QUELLON_SOURCE_DIR "/samples/us-demo"), true);
-                QVERIFY(!window->isVerifing);
-                QCOMPARE(window->FrmVerifyResult()->Model()->rowCount(), 0);
-                QTest::qWait(200); // whatever the stopped run had queued arrives now and is dropped
-                QCOMPARE(window->FrmVerifyResult()->Model()->rowCount(), 0);
-                QVERIFY(window->VerifyController()->List().IsEmpty());
-            } else {
-                QVERIFY(window->close());
-                QVERIFY(!window->isVerifing);
-                window.reset();
-                QTest::qWait(200);
-            }
+            TFrmMain* w = window.get();
+            bool acted = false, wasRunning = false;
+            QSignalSpy finished(w->VerifyController(), &TVerifyController::Finished);
+            connect(w->VerifyController(), &TVerifyController::EntryReceived, w, [&, step, w] {
+                if (acted)
+                    return;
+                acted = true;
+                wasRunning = w->isVerifing;
+                if (step == 0)
+                    w->OpenApplication(QStringLiteral(QUELLON_SOURCE_DIR "/samples/us-demo"), true);
+                else
+                    w->close();
+            });
+            QVERIFY(w->VerifyTreeNode(seqTree));
+            QTRY_VERIFY_WITH_TIMEOUT(acted, 30000);
+            QVERIFY(wasRunning);
+            QVERIFY(!w->isVerifing);
+            QCOMPARE(w->FrmVerifyResult()->Model()->rowCount(), 0);
+            QVERIFY(w->VerifyController()->List().IsEmpty());
+            QTest::qWait(200); // whatever the stopped run had queued arrives now and is dropped
+            QCOMPARE(w->FrmVerifyResult()->Model()->rowCount(), 0);
+            QCOMPARE(finished.count(), 0);
+            if (step == 0)
+                QCOMPARE(w->DmParse->ApplicationInfo->Region, QStringLiteral("us"));
+            else
+                QVERIFY(!w->isVisible());
+            window.reset();
         }
     }
 
@@ -384,10 +396,23 @@ private Q_SLOTS:
         QVERIFY2(changed >= 0, "the changed document is listed");
         QCOMPARE(form->Model()->Rows()[size_t(changed)].Status, cvsVerifiedFailed);
 
+        // The table of contents, built after the run, shows the results too.
+        TVirtualNode* viewRoot = root->FirstChild();
+        QVERIFY(viewRoot);
+        toc->View()->expand(toc->Model()->IndexOf(viewRoot));
+        toc->Tree().FullExpand(viewRoot);
+        QCOMPARE(leafColour(toc, QStringLiteral("eu-0000-qos-intro")), QColor(Qt::red));
+        QCOMPARE(leafColour(toc, QStringLiteral("eu-0000-qos-s")), kGreen);
+
         if (!m_screenshots.isEmpty()) {
             form->HistoryView()->setCurrentIndex(form->Model()->index(changed, vrcSequence));
             form->HistoryView()->scrollTo(form->HistoryView()->currentIndex(), QAbstractItemView::PositionAtCenter);
             form->resize(860, 640);
+            toc->FocusNode(viewRoot);
+            toc->ExpandAll();
+            toc->FocusNode(leafNode(toc->Tree(), QStringLiteral("eu-0000-clin-over")));
+            toc->View()->scrollTo(toc->Model()->IndexOf(leafNode(toc->Tree(), QStringLiteral("eu-0000-qos-intro"))),
+                                  QAbstractItemView::PositionAtTop);
             QCoreApplication::processEvents();
             QVERIFY(form->grab().save(m_screenshots + QStringLiteral("/verify-report.png")));
             QVERIFY(window.grab().save(m_screenshots + QStringLiteral("/verify-tree.png")));

@@ -149,17 +149,20 @@ void TVerifyController::runFinished(quint64 generation, bool completed, int rows
         false, 0, 0,
         LangStrOr(QStringLiteral("msg.checksum.verified.caption"), QStringLiteral("Checksum Verification")), QString());
     const TVerifyCounts counts = CountVerifyReportRows(m_window->Model()->Rows());
-    QString text = FormatMessage(LangStrOr(QStringLiteral("msg.checksum.verified.counts"),
-                                           QStringLiteral("Checksum verification: %s passed, %s failed.")),
-                                 {QString::number(counts.Passed), QString::number(counts.Failed)});
+    const QString countsText = FormatMessage(
+        LangStrOr(QStringLiteral("msg.checksum.verified.counts"), QStringLiteral("%s passed, %s failed.")),
+        {QString::number(counts.Passed), QString::number(counts.Failed)});
+    QString text;
     if (completed) {
         m_window->SelectFirstRow();
         text = LangStrOr(QStringLiteral("msg.checksum.verified.completed.short"),
-                         QStringLiteral("Checksum verification completed.")) +
-               QLatin1Char(' ') + text;
+                         QStringLiteral("Checksum verification completed."));
         m_window->showNormal();
+    } else {
+        text = LangStrOr(QStringLiteral("msg.checksum.verified.canceled.short"),
+                         QStringLiteral("Checksum verification cancelled."));
     }
-    Q_EMIT StatusText(text);
+    Q_EMIT StatusText(text + QLatin1Char(' ') + countsText);
     Q_EMIT RunningChanged(false);
     Q_EMIT Finished(completed, counts);
 }
