@@ -396,9 +396,25 @@ struct RunRecorder {
     int finishedCount = 0;
     bool completed = false;
     int rows = -1;
+    std::vector<int> batched;     // indexes of the batched results, in arrival order
+    bool batchAfterEnd = false;   // a batch arrived after the run had ended
+
+    // The batches carry exactly the results the per-entry signal did, in order, before the end.
+    void expectBatchesMatch() const {
+        std::vector<int> single;
+        for (const TVerifyResult& r : results)
+            single.push_back(r.Index);
+        EXPECT_EQ(batched, single);
+        EXPECT_FALSE(batchAfterEnd);
+    }
 
     void attach(TValidateThread& t) {
         QObject::connect(&t, &TValidateThread::EntryVerified, [this](const TVerifyResult& r) { results.push_back(r); });
+        QObject::connect(&t, &TValidateThread::EntriesVerified, [this](const QList<TVerifyResult>& batch) {
+            batchAfterEnd = batchAfterEnd || finishedCount > 0 || !statusLine.isEmpty();
+            for (const TVerifyResult& r : batch)
+                batched.push_back(r.Index);
+        });
         QObject::connect(&t, &TValidateThread::ProgressChanged,
                          [this](const TVerifyProgress& p) { progress.push_back(p); });
         QObject::connect(&t, &TValidateThread::StatusLineChanged,
@@ -442,6 +458,7 @@ TEST_F(VerifyFixture, CompletedRunListsAllButDeleteLeaves) {
     EXPECT_TRUE(rec.completed);
     EXPECT_EQ(rec.finishedCount, 1);
     EXPECT_EQ(rec.rows, 3);
+    rec.expectBatchesMatch();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^Checksum verification completed. Started: ") + kTime +
                                    QStringLiteral(", finished: ") + kTime + QStringLiteral(", files checked: 3.$"))
                     .match(rec.statusLine)
@@ -502,6 +519,7 @@ TEST_F(VerifyFixture, CancelKeepsTheRowsAlreadyDone) {
     }
     EXPECT_FALSE(rec.completed);
     EXPECT_EQ(rec.rows, 3);
+    rec.expectBatchesMatch();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^Checksum verification was cancelled. Started: ") + kTime +
                                    QStringLiteral(", stopped: ") + kTime + QStringLiteral("\\.$"))
                     .match(rec.statusLine)

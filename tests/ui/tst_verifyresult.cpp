@@ -24,6 +24,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTableView>
 #include <QTreeView>
 #include <QtTest>
 #include <functional>
@@ -225,7 +226,7 @@ private Q_SLOTS:
 
         // Sorting by a column keeps every row and the selected row.
         form->HistoryView()->setCurrentIndex(form->Model()->index(bad, vrcSequence));
-        form->HistoryView()->header()->sectionClicked(vrcLeafID);
+        form->HistoryView()->horizontalHeader()->sectionClicked(vrcLeafID);
         QCOMPARE(form->Model()->rowCount(), 5);
         QCOMPARE(form->Model()->Rows()[size_t(form->HistoryView()->currentIndex().row())].Leaf->ID,
                  QStringLiteral("bad"));
@@ -290,7 +291,7 @@ private Q_SLOTS:
     void cancelHalfWayLeavesAConsistentTable() {
         QTemporaryDir tmp;
         const QString app = tmp.filePath(QStringLiteral("many"));
-        writeManyFiles(app, 4000);
+        writeManyFiles(app, 6000);
         TFrmMain window({QStringLiteral("quellon")});
         window.show();
         window.OpenApplication(app, true);

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -94,44 +95,50 @@ bool TVerifyController::startRun() {
     m_thread.reset();
     m_thread = std::make_unique<TValidateThread>(m_list, ++m_generation);
     TValidateThread* thread = m_thread.get();
-    connect(thread, &TValidateThread::EntryVerified, this, &TVerifyController::entryVerified);
-    connect(thread, &TValidateThread::ProgressChanged, this, &TVerifyController::progressChanged);
+    // Batches: a per-file event would wake this thread for every small file.
+    connect(thread, &TValidateThread::EntriesVerified, this, &TVerifyController::entriesVerified);
     connect(thread, &TValidateThread::StatusLineChanged, this, [this](quint64 generation, const QString& text) {
         if (generation == m_generation)
             m_window->SetStatusLine(text);
     });
     connect(thread, &TValidateThread::VerifyFinished, this, &TVerifyController::runFinished);
     m_isVerifing = true;
+    m_lastIndex = -1;
     m_progressDirty = m_leavesDirty = false;
     Q_EMIT RunningChanged(true);
-    m_flushTimer->start();
+    m_flushTimer->start(kFlushIntervalMs);
     thread->start();
     return true;
 }
 
+void TVerifyController::entriesVerified(const QList<TVerifyResult>& results) {
+    for (const TVerifyResult& result : results)
+        entryVerified(result);
+}
+
 void TVerifyController::entryVerified(const TVerifyResult& result) {
     // Results of a run that was stopped and forgotten name leaves that may be gone.
-    if (result.Generation != m_generation)
+    if (result.Generation != m_generation || !m_isVerifing)
         return;
     m_window->AddResult(result);
     if (result.Leaf)
         m_results.Record(*result.Leaf, result.Status);
-    m_leavesDirty = true;
+    m_leavesDirty = m_progressDirty = true;
+    m_lastIndex = result.Index;
     Q_EMIT EntryReceived(result.Index);
-}
-
-void TVerifyController::progressChanged(const TVerifyProgress& progress) {
-    if (!m_isVerifing)
-        return;
-    m_progress = progress;
-    m_progressDirty = true;
 }
 
 void TVerifyController::flush() {
     m_window->FlushRows();
-    if (m_progressDirty && m_isVerifing)
-        m_window->ShowVerifyProgress(m_progress.Visible, m_progress.Maximum, m_progress.Position, m_progress.Caption,
-                                     m_progress.Info);
+    // Longer lists repaint less often: every batch costs the view a little more.
+    m_flushTimer->setInterval(std::clamp(m_window->Model()->rowCount() / 200, kFlushIntervalMs, 250));
+    if (m_progressDirty && m_isVerifing && m_lastIndex >= 0 && m_lastIndex < m_list.Count())
+        m_window->ShowVerifyProgress(
+            true, m_list.Count(), m_lastIndex + 1,
+            LangStrOr(QStringLiteral("msg.checksum.verified.caption.inprogress"),
+                      QStringLiteral("Checksum Verification in Progress...")),
+            LangStrOr(QStringLiteral("str.verifying"), QStringLiteral("Verifying")) + QStringLiteral(": ") +
+                m_list.At(m_lastIndex)->url);
     m_progressDirty = false;
     if (m_leavesDirty)
         Q_EMIT LeavesChanged();

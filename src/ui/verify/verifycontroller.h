@@ -64,7 +64,7 @@ private:
     bool startPrepared(const QString& caption);
     bool startRun();
     void entryVerified(const TVerifyResult& result);
-    void progressChanged(const TVerifyProgress& progress);
+    void entriesVerified(const QList<TVerifyResult>& results);
     void runFinished(quint64 generation, bool completed, int rows);
     void flush();
 
@@ -79,7 +79,7 @@ private:
     // Results arrive per file; the list, the progress display and the trees catch up on a timer, so
     // that tens of thousands of files cost the GUI thread little.
     QTimer* m_flushTimer = nullptr;
-    TVerifyProgress m_progress;
+    int m_lastIndex = -1; // the last entry the run reported
     bool m_progressDirty = false;
     bool m_leavesDirty = false;
 };

@@ -19,7 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QTreeView>
+#include <QTableView>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -162,16 +162,22 @@ TFrmVerifyResult::TFrmVerifyResult(QWidget* parent) : QDialog(parent) {
     layout->addWidget(m_status);
 
     m_model = new TVerifyReportModel(this);
-    m_history = new QTreeView(this);
+    // A table rather than a tree: appending rows to a table costs the view little, while a tree
+    // view lays out every row again for each batch, which a run of tens of thousands of files feels.
+    m_history = new QTableView(this);
     m_history->setObjectName(QStringLiteral("lvHistory"));
     m_history->setModel(m_model);
-    m_history->setRootIsDecorated(false);
-    m_history->setUniformRowHeights(true);
-    m_history->setAllColumnsShowFocus(true);
+    m_history->setShowGrid(false);
+    m_history->setWordWrap(false);
     m_history->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_history->setSelectionMode(QAbstractItemView::SingleSelection);
     m_history->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    QHeaderView* header = m_history->header();
+    m_history->verticalHeader()->hide();
+    m_history->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_history->verticalHeader()->setDefaultSectionSize(m_history->fontMetrics().height() + 4);
+    QHeaderView* header = m_history->horizontalHeader();
+    header->setHighlightSections(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setSectionsClickable(true);
     header->setStretchLastSection(true);
     header->setMinimumSectionSize(22);

@@ -14,7 +14,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class QTreeView;
+class QTableView;
 
 // The rows of the report for the list view. Rows arrive in batches, so that a run of tens of
 // thousands of files costs the view one insertion per batch.
@@ -70,7 +70,7 @@ public:
     bool ExportTo(const QString& fileName, QString* error = nullptr) const;
 
     TVerifyReportModel* Model() const { return m_model; }
-    QTreeView* HistoryView() const { return m_history; }
+    QTableView* HistoryView() const { return m_history; }
     QString DetailText(TDetailField field) const;
     QColor DetailColor(TDetailField field) const;
     QString StatusLine() const;
@@ -96,7 +96,7 @@ private:
     TVerifyReportModel* m_model = nullptr;
     std::vector<TVerifyReportRow> m_pending;
     QLabel* m_status = nullptr;
-    QTreeView* m_history = nullptr;
+    QTableView* m_history = nullptr;
     std::array<QLineEdit*, dfCount> m_details{};
     std::array<QLabel*, dfCount> m_detailLabels{};
     QLabel* m_info = nullptr;
