@@ -396,8 +396,8 @@ struct RunRecorder {
     int finishedCount = 0;
     bool completed = false;
     int rows = -1;
-    std::vector<int> batched;     // indexes of the batched results, in arrival order
-    bool batchAfterEnd = false;   // a batch arrived after the run had ended
+    std::vector<int> batched;   // indexes of the batched results, in arrival order
+    bool batchAfterEnd = false; // a batch arrived after the run had ended
 
     // The batches carry exactly the results the per-entry signal did, in order, before the end.
     void expectBatchesMatch() const {
@@ -692,7 +692,7 @@ TEST(VerifyContainment, ReferencesThatLeaveTheSubmission) {
         {"../../secret.pdf", "/data/secret.pdf", true},
         {"m2/../../../x.pdf", "/data/app/0001/m2/../../../x.pdf", true},
         {"", "/data/app-other/0000/a.pdf", true}, // a sibling folder sharing the name's start
-        {"", "/etc/passwd", true},                 // an absolute url stated by the backbone
+        {"", "/etc/passwd", true},                // an absolute url stated by the backbone
         {"/etc/passwd", "/data/app/0001//etc/passwd", true},
         {"\\\\server\\share\\a.pdf", "/data/app/0001/\\\\server\\share\\a.pdf", true},
         {"C:\\docs\\a.pdf", "/data/app/0001/C:\\docs\\a.pdf", true},

@@ -93,8 +93,8 @@ void TValidateThread::DoVerifyChecksums() {
         const bool listed = IsListedInReport(entry);
         if (listed)
             ++rows;
-        const TVerifyResult result{m_generation, i,          entry, listed, entry->ChecksumVerifyStatus,
-                                   entry->ActualChecksum, m_list.Note(entry)};
+        const TVerifyResult result{
+            m_generation, i, entry, listed, entry->ChecksumVerifyStatus, entry->ActualChecksum, m_list.Note(entry)};
         Q_EMIT EntryVerified(result);
         batch.append(result);
         if (sinceBatch.elapsed() >= kBatchMs)

@@ -240,8 +240,8 @@ bool LeadsOutsideSubmission(const QString& href, const QString& path, const QStr
     if (path.trimmed().isEmpty())
         return false;
     // Most paths are clean already; cleaning each of tens of thousands costs more than the check.
-    const bool tidy = !path.contains(QLatin1String("/.")) && !path.contains(QLatin1String("//")) &&
-                      !path.contains(QLatin1Char('\\'));
+    const bool tidy =
+        !path.contains(QLatin1String("/.")) && !path.contains(QLatin1String("//")) && !path.contains(QLatin1Char('\\'));
     const QString clean = tidy ? path : QDir::cleanPath(path);
     if (folder == QLatin1String("/"))
         return !clean.startsWith(QLatin1Char('/'));

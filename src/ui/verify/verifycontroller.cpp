@@ -133,12 +133,11 @@ void TVerifyController::flush() {
     // Longer lists repaint less often: every batch costs the view a little more.
     m_flushTimer->setInterval(std::clamp(m_window->Model()->rowCount() / 200, kFlushIntervalMs, 250));
     if (m_progressDirty && m_isVerifing && m_lastIndex >= 0 && m_lastIndex < m_list.Count())
-        m_window->ShowVerifyProgress(
-            true, m_list.Count(), m_lastIndex + 1,
-            LangStrOr(QStringLiteral("msg.checksum.verified.caption.inprogress"),
-                      QStringLiteral("Checksum Verification in Progress...")),
-            LangStrOr(QStringLiteral("str.verifying"), QStringLiteral("Verifying")) + QStringLiteral(": ") +
-                m_list.At(m_lastIndex)->url);
+        m_window->ShowVerifyProgress(true, m_list.Count(), m_lastIndex + 1,
+                                     LangStrOr(QStringLiteral("msg.checksum.verified.caption.inprogress"),
+                                               QStringLiteral("Checksum Verification in Progress...")),
+                                     LangStrOr(QStringLiteral("str.verifying"), QStringLiteral("Verifying")) +
+                                         QStringLiteral(": ") + m_list.At(m_lastIndex)->url);
     m_progressDirty = false;
     if (m_leavesDirty)
         Q_EMIT LeavesChanged();
