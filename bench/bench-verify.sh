@@ -19,6 +19,8 @@ Usage: bench/bench-verify.sh BUILD_DIR [options]
   --jobs J            also time "quellon-cli verify --jobs J" (default 1: single job only)
   --repeat R          timed runs of each tool (default 5); ratios use the best run of each, which
                       a busy shared machine disturbs least
+  --viewer-repeat V   runs of the viewer's verification of the generated application (default 2;
+                      needs BUILD_DIR/bin/bench-verify-viewer; 0 skips it)
   -h, --help          this text
 EOF
 }
@@ -33,6 +35,7 @@ LARGE_FILES=8
 LARGE_MIB=32
 JOBS=1
 REPEAT=5
+VIEWER_REPEAT=2
 
 while [ $# -gt 0 ]; do
     case "$1" in
@@ -44,6 +47,7 @@ while [ $# -gt 0 ]; do
         --large-mib) LARGE_MIB="$2"; shift 2 ;;
         --jobs) JOBS="$2"; shift 2 ;;
         --repeat) REPEAT="$2"; shift 2 ;;
+        --viewer-repeat) VIEWER_REPEAT="$2"; shift 2 ;;
         -h|--help) usage; exit 0 ;;
         -*) echo "bench-verify: unknown option $1" >&2; usage >&2; exit 64 ;;
         *) if [ -z "$BUILD" ]; then BUILD="$1"; shift; else echo "bench-verify: unexpected argument $1" >&2; exit 64; fi ;;
@@ -55,6 +59,7 @@ for n in "$SEQUENCES" "$LEAVES" "$REPEAT" "$JOBS" "$LARGE_MIB"; do
     [[ "$n" =~ ^[1-9][0-9]*$ ]] || { echo "bench-verify: counts must be positive numbers" >&2; exit 64; }
 done
 [[ "$LARGE_FILES" =~ ^[0-9]+$ ]] || { echo "bench-verify: --large-files must be a number" >&2; exit 64; }
+[[ "$VIEWER_REPEAT" =~ ^[0-9]+$ ]] || { echo "bench-verify: --viewer-repeat must be a number" >&2; exit 64; }
 
 CLI="$BUILD/bin/quellon-cli"
 [ -x "$CLI" ] || { echo "bench-verify: $CLI not found (build the quellon-cli target first)" >&2; exit 1; }
@@ -72,6 +77,7 @@ trap 'rm -rf "$WORK"' EXIT
 export XDG_DATA_HOME="$WORK/xdg" HOME="$WORK/home"
 mkdir -p "$XDG_DATA_HOME" "$HOME"
 
+export QB_VIEWER="$BUILD/bin/bench-verify-viewer" QB_VIEWER_REPEAT="$VIEWER_REPEAT"
 export QB_CLI="$CLI" QB_APP="$DIR" QB_WORK="$WORK" QB_REPEAT="$REPEAT" QB_JOBS="$JOBS" \
     QB_LARGE_FILES="$LARGE_FILES" QB_LARGE_MIB="$LARGE_MIB"
 python3 - <<'PY'
@@ -208,9 +214,40 @@ def bench(label, app):
             print(f"  {name}: verify phase {min(phases[name]):.3f} s = {best['md5sum'] / min(phases[name]):.2f} x "
                   f"md5sum (goal with one job: at least 0.90)")
     print()
+    return min(phases["quellon-cli verify"]) if phases["quellon-cli verify"] else None
 
 
-bench("generated application", os.environ["QB_APP"])
+def bench_viewer(app, cli_phase):
+    """The viewer's verification of the whole dossier (bench-verify-viewer), against the CLI's."""
+    viewer, repeat = os.environ["QB_VIEWER"], int(os.environ["QB_VIEWER_REPEAT"])
+    if repeat == 0 or not os.access(viewer, os.X_OK):
+        if repeat:
+            print(f"viewer: {viewer} not built (target bench-verify-viewer); skipped")
+        return
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    runs = []
+    for _ in range(repeat):
+        out = subprocess.run([viewer, app], capture_output=True, text=True, env=env)
+        if out.returncode != 0:
+            sys.exit(f"bench-verify-viewer failed (exit {out.returncode}):\n{out.stdout}\n{out.stderr[-2000:]}")
+        num = lambda pattern: float(re.search(pattern, out.stdout).group(1))
+        runs.append({"list": num(r"list the files \(GUI thread\)\s+([0-9.]+) ms"),
+                     "run": num(r"verify run\s+([0-9.]+) ms"),
+                     "list_gap": num(r"gap while listing\s+([0-9.]+) ms"),
+                     "run_gap": num(r"gap during run\s+([0-9.]+) ms")})
+    best = min(runs, key=lambda r: r["run"])
+    print(f"viewer (main window, table of contents root): {app}")
+    print(f"  listing on the GUI thread {best['list']:.0f} ms (largest gap {best['list_gap']:.0f} ms)")
+    times = ", ".join(f"{r['run']:.0f}" for r in runs)
+    print(f"  verify run {best['run']:.0f} ms (best of {times}); "
+          f"largest event-loop gap during the run {max(r['run_gap'] for r in runs):.1f} ms (goal: at most 100)")
+    if cli_phase:
+        print(f"  viewer run / quellon-cli verify phase = {best['run'] / 1000 / cli_phase:.2f} (goal: at most 1.20)")
+    print()
+
+
+cli_phase = bench("generated application", os.environ["QB_APP"])
+bench_viewer(os.environ["QB_APP"], cli_phase)
 if large_files > 0:
     large = os.path.join(work, "large")
     make_large_dossier(large)

@@ -3,6 +3,7 @@
 
 #include "cli/commands.h"
 #include "model/dmparse.h"
+#include "verify/collectleaves.h"
 #include "verify/parallelverify.h"
 #include "verify/verifylist.h"
 
@@ -18,27 +19,11 @@
 namespace {
 
 const char* const kUsage = "Usage: quellon-cli verify DIR [--json] [--jobs N] [--timing]\n"
-                            "  --timing  print the time of each phase (open, list, verify) on stderr\n";
+                           "  --timing  print the time of each phase (open, list, verify) on stderr\n";
 
 int usage() {
     std::fputs(kUsage, stderr);
     return 64;
-}
-
-// Oldest sequence first; in each, its backbone files, then its leaves in reading order.
-void collectDossier(TApplicationInfo& app, TVerifyList& list) {
-    app.SortSubmissions(stSequence);
-    int leaves = 0;
-    for (int i = 0; i < app.GetSubmissionCount(); ++i)
-        leaves += int(app.GetSubmissionByIndex(i)->ItemNodeInfoList.size());
-    list.Reserve(leaves + 2 * app.GetSubmissionCount());
-    for (int i = app.GetSubmissionCount() - 1; i >= 0; --i) {
-        TSubmissionInfo* sequence = app.GetSubmissionByIndex(i);
-        AddBackboneFilesToVerifyList(sequence, list);
-        for (const auto& record : sequence->ItemNodeInfoList)
-            if (record->NodeType == ntLeaf && record->LeafInfo)
-                AddLeafToVerifyList(record->LeafInfo, list);
-    }
 }
 
 QString orDash(const QString& s) {
@@ -49,7 +34,7 @@ QString entryName(const TLeafInfo* e) {
     return e->ChecksumVerifyItem == cviBackboneFile ? e->title : e->ID;
 }
 
-QJsonObject toJson(const TLeafInfo* e) {
+QJsonObject toJson(const TLeafInfo* e, const TVerifyNote& note) {
     QJsonObject o;
     o.insert(QStringLiteral("sequence"), e->SubmInfo ? e->SubmInfo->SequenceNumber : QString());
     o.insert(QStringLiteral("id"), e->ID);
@@ -60,6 +45,8 @@ QJsonObject toJson(const TLeafInfo* e) {
     o.insert(QStringLiteral("stated"), e->checksum);
     o.insert(QStringLiteral("actual"), e->ActualChecksum);
     o.insert(QStringLiteral("status"), GetVerifyStatusName(e->ChecksumVerifyStatus));
+    if (note.Failure != vfNone)
+        o.insert(QStringLiteral("reason"), GetVerifyFailureText(note));
     return o;
 }
 
@@ -113,27 +100,35 @@ int RunVerify(const QStringList& args) {
     clock.start();
     qint64 openNs = 0, listNs = 0;
     TDmParse dm;
-    if (dm.OpenDossier(folder) == btNeeS || dm.ApplicationInfo->GetSubmissionCount() == 0) {
+    // A dossier whose every backbone is unreadable still has something to report: those failures.
+    if (dm.OpenDossier(folder) == btNeeS || dm.BackboneInfoManager.GetBackboneInfoCount() == 0) {
         std::fprintf(stderr, "quellon-cli: no eCTD sequence to verify in %s\n", qPrintable(folder));
         return 2;
     }
     openNs = clock.nsecsElapsed();
     TVerifyList list;
-    collectDossier(*dm.ApplicationInfo, list);
+    dm.ApplicationInfo->SortSubmissions(stSequence);
+    CollectDossierToVerify(*dm.ApplicationInfo, dm.BackboneInfoManager, list);
     listNs = clock.nsecsElapsed() - openNs;
 
     // The counts cover what the report window lists: "delete" leaves name no file and are left out.
     int counts[cvsVerifiedFailed + 1] = {};
     int listed = 0;
     QJsonArray rows;
+    QStringList reasons; // failures with a reason, named before the counts
     VerifyListInParallel(list, jobs, [&](int index) {
         const TLeafInfo* e = list.At(index);
         if (!IsListedInReport(e))
             return;
         ++listed;
         ++counts[e->ChecksumVerifyStatus];
+        const TVerifyNote note = list.Note(e);
+        if (note.Failure != vfNone)
+            reasons << QStringLiteral("failed: ") % orDash(e->SubmInfo ? e->SubmInfo->SequenceNumber : QString()) %
+                           u' ' % orDash(entryName(e)) % QStringLiteral(": ") % GetVerifyFailureText(note) %
+                           QStringLiteral(" (") % orDash(e->url) % QStringLiteral(")\n");
         if (json) {
-            rows.append(toJson(e));
+            rows.append(toJson(e, note));
             return;
         }
         const QByteArray line =
@@ -155,11 +150,12 @@ int RunVerify(const QStringList& args) {
                                 .arg(counts[cvsFileNotFound])
                                 .arg(counts[cvsEmptyUrl])
                                 .arg(counts[cvsUnverified]);
+    const QByteArray summaryText = (reasons.join(QString()) + summary).toLocal8Bit();
     if (json) {
         std::fputs(QJsonDocument(rows).toJson(QJsonDocument::Indented).constData(), stdout);
-        std::fputs(summary.toLocal8Bit().constData(), stderr);
+        std::fputs(summaryText.constData(), stderr);
     } else {
-        std::fputs(summary.toLocal8Bit().constData(), stdout);
+        std::fputs(summaryText.constData(), stdout);
     }
     return counts[cvsVerifiedSucc] == listed ? 0 : 1;
 }

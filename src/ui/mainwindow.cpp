@@ -23,6 +23,8 @@
 #include "ui/nav/treepopup.h"
 #include "ui/navtree.h"
 #include "ui/open/openwarningsdialog.h"
+#include "ui/verify/verifycontroller.h"
+#include "ui/verify/verifyresult.h"
 
 #include <QAction>
 #include <QApplication>
@@ -57,11 +59,14 @@ TFrmMain::TFrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
     buildMenus();
     FormCreate();
     buildTreePopup();
+    buildVerification();
     connectDocumentArea();
     connect(m_leftPages, &QTabWidget::currentChanged, this, &TFrmMain::leftPageChanged);
 }
 
 TFrmMain::~TFrmMain() {
+    // The worker reads the model, which goes away with this window's members.
+    m_verify->StopAndForget();
     // Stop logging through a configuration that is about to go away.
     SetLogConfig(nullptr);
     DmLang().SetGlobalFilter(nullptr);
@@ -424,6 +429,7 @@ void TFrmMain::OpenFolder(const QString& folder) {
     setStatusText(QStringLiteral("msg.mainunit.processing.data"), QStringLiteral("Processing data..."));
 
     m_filterController->Clear();
+    m_verify->StopAndForget();
     m_toc->Clear();
     m_seq->Clear();
     SetTOCViewType(vtCurrentView);
@@ -439,6 +445,7 @@ void TFrmMain::OpenFolder(const QString& folder) {
         m_leftPages->setCurrentWidget(page("tsNeeS"));
         m_menus.AddSequence->setEnabled(false);
         applyMenuStateAfterOpen();
+        updateVerifyCommands();
         setStatusText(QString(), QString());
         QApplication::restoreOverrideCursor();
         return;
@@ -454,6 +461,7 @@ void TFrmMain::OpenFolder(const QString& folder) {
     m_menus.CumulativeView->setEnabled(type == btApplication);
     m_menus.AddSequence->setEnabled(type == btApplication);
     applyMenuStateAfterOpen();
+    updateVerifyCommands();
     m_leftPages->setCurrentWidget(page("tsTOC"));
     leftPageChanged();
     setStatusText(QString(), QString());
@@ -527,6 +535,8 @@ void TFrmMain::AddInprogressSequence(const QString& requested) {
         chosen.clear();
         if (folder.isEmpty())
             return;
+        // Adding a sequence rebuilds the model a verification would be reading.
+        m_verify->StopAndForget();
         QApplication::setOverrideCursor(Qt::WaitCursor);
         // The sequences are read anew: trees and tabs pointing into the old ones go first, because
         // reading lets pending events (painting) run.
@@ -572,7 +582,9 @@ void TFrmMain::AddInprogressSequence(const QString& requested) {
 }
 
 void TFrmMain::closeEvent(QCloseEvent* event) {
-    // Closing is never refused; worker threads get their stop flags here once they exist.
+    // Closing is never refused; a running verification stops here.
+    m_verify->StopAndForget();
+    m_verifyForm->hide();
     event->accept();
 }
 
@@ -659,6 +671,7 @@ void TFrmMain::buildTreePopup() {
             [this] { OpenSequenceDocuments(m_popupTree, TSequenceDocument::CoverLetter); });
     connect(m_treePopup->Action(P::OpenApplicationForm), &QAction::triggered, this,
             [this] { OpenSequenceDocuments(m_popupTree, TSequenceDocument::ApplicationForm); });
+    connect(m_treePopup->Action(P::VerifyChecksum), &QAction::triggered, this, [this] { VerifyTreeNode(m_popupTree); });
 }
 
 void TFrmMain::OpenSequenceDocuments(TNavTree* tree, TSequenceDocument kind) {
@@ -668,6 +681,55 @@ void TFrmMain::OpenSequenceDocuments(TNavTree* tree, TSequenceDocument kind) {
     // Each leaf opens in a tab of its own, or its tab comes to the front; the document menu follows.
     for (TVirtualNode* leaf : FindSequenceDocuments(tree->Tree(), focused, kind, DmParse->ApplicationInfo->Region))
         Q_EMIT OpenNodeRequested(&leaf->Data(), true);
+}
+
+// ---- checksum verification ----
+
+void TFrmMain::buildVerification() {
+    m_verifyForm = new TFrmVerifyResult(this);
+    m_verify = new TVerifyController(m_verifyForm, this);
+    m_displayState.VerifyResults = &m_verify->Results();
+    connect(m_verify, &TVerifyController::RunningChanged, this, [this](bool running) {
+        isVerifing = running;
+        updateVerifyCommands();
+    });
+    connect(m_verify, &TVerifyController::StatusText, m_statusText, &QLabel::setText);
+    connect(m_verify, &TVerifyController::LeavesChanged, this, [this] {
+        for (TNavTree* tree : {m_toc, m_seq})
+            tree->View()->viewport()->update();
+    });
+    connect(m_menus.VerifyChecksum, &QAction::triggered, this, [this] { VerifyTreeNode(ActiveTree()); });
+    connect(m_menus.VerificationReport, &QAction::triggered, this, [this] {
+        m_verifyForm->showNormal();
+        m_verifyForm->raise();
+    });
+}
+
+void TFrmMain::updateVerifyCommands() {
+    const bool hasContents = m_toc->Tree().GetFirst() != nullptr;
+    m_menus.VerifyChecksum->setEnabled(hasContents && !isVerifing);
+    m_menus.VerificationReport->setEnabled(hasContents);
+}
+
+bool TFrmMain::VerifyTreeNode(TNavTree* tree) {
+    if (!tree || isVerifing || !m_toc->Tree().GetFirst())
+        return false;
+    TVirtualNode* node = tree->FocusedNode();
+    if (!node)
+        return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool started = m_verify->VerifyNode(tree->Tree(), node, DmParse->ApplicationInfo.get(),
+                                              &DmParse->BackboneInfoManager, DmParse->ApplicationInfo->Caption);
+    QApplication::restoreOverrideCursor();
+    return started;
+}
+
+bool TFrmMain::VerifyTab(int index) {
+    const TItemNodeInfo* record = m_docArea->TabRecord(index);
+    if (!record || isVerifing)
+        return false;
+    TLeafInfo* leaf = record->NodeType == ntSTFLeaf ? StudyDocumentLeaf(*record) : record->LeafInfo;
+    return m_verify->VerifyLeaf(leaf, DmParse->ApplicationInfo->Caption);
 }
 
 bool TFrmMain::PrepareTreePopup(TNavTree* tree) {
@@ -785,6 +847,7 @@ void TFrmMain::showTabPopup(const QPoint& pos) {
     context.Region = DmParse->ApplicationInfo ? DmParse->ApplicationInfo->Region : QString();
     context.BackVisible = pages->BackButtonVisible();
     context.ForwardVisible = pages->ForwardButtonVisible();
+    context.IsVerifying = isVerifing;
     const TPagePopupState state = ComputePagePopup(m_docArea->TabRecord(index), context);
 
     QMenu menu(this);
@@ -821,7 +884,7 @@ void TFrmMain::showTabPopup(const QPoint& pos) {
     menu.addSeparator();
     later(G::AddToPrintJob, "Add To Print &Job");
     later(G::AddToBookmarks, "Add To &Bookmarks");
-    later(G::VerifyChecksum, "&Verify Checksum");
+    add(G::VerifyChecksum, "&Verify Checksum", [this, index] { VerifyTab(index); });
     later(G::Properties, "&Properties");
     menu.exec(bar->mapToGlobal(pos));
 }

@@ -31,6 +31,8 @@ enum class TSequenceDocument;
 class TDocumentArea;
 class TFilterController;
 class QProgressBar;
+class TFrmVerifyResult;
+class TVerifyController;
 
 class TFrmMain final : public QMainWindow {
     Q_OBJECT
@@ -87,6 +89,12 @@ public:
     // Switches the interface language (code such as "en", "de") and lays the window out for it.
     void ChangeLanguage(const QString& lang);
     bool isVerifing = false; // a checksum verification runs
+    TVerifyController* VerifyController() const { return m_verify; }
+    TFrmVerifyResult* FrmVerifyResult() const { return m_verifyForm; }
+    // The verify command of the tree popup and the main menu: the focused node of tree.
+    bool VerifyTreeNode(TNavTree* tree);
+    // The verify command of a document tab: the tab's leaf.
+    bool VerifyTab(int index);
 
 Q_SIGNALS:
     void OpenRequested(const QString& folder, bool isReopen);
@@ -146,4 +154,8 @@ private:
     TNavTree* m_seq = nullptr;
     TFilterController* m_filterController = nullptr;
     void populateTrees(TBackboneType type);
+    TFrmVerifyResult* m_verifyForm = nullptr;
+    TVerifyController* m_verify = nullptr;
+    void buildVerification();
+    void updateVerifyCommands();
 };

@@ -469,11 +469,16 @@ TEST_F(Display, FontColours) {
     const struct {
         TInProcessType process;
         TChecksumVerifyStatus status;
-        Qt::GlobalColor colour;
+        QColor colour;
     } cases[] = {
-        {iptNormal, cvsUnverified, Qt::black},    {iptInProcess, cvsUnverified, Qt::black},
-        {iptNormal, cvsVerifiedSucc, Qt::green},  {iptNormal, cvsVerifiedFailed, Qt::red},
-        {iptInProcess, cvsFileNotFound, Qt::red}, {iptNormal, cvsFileNotFound, Qt::black},
+        {iptNormal, cvsUnverified, Qt::black},
+        {iptInProcess, cvsUnverified, Qt::black},
+        // A dark green: pure green on white is barely legible.
+        {iptNormal, cvsVerifiedSucc, QColor(0x00, 0x80, 0x00)},
+        {iptInProcess, cvsVerifiedSucc, QColor(0x00, 0x80, 0x00)},
+        {iptNormal, cvsVerifiedFailed, Qt::red},
+        {iptInProcess, cvsFileNotFound, Qt::red},
+        {iptNormal, cvsFileNotFound, Qt::black},
         {iptInProcess, cvsEmptyUrl, Qt::red},
     };
     for (const auto& c : cases) {

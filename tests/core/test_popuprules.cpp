@@ -141,14 +141,30 @@ TEST_F(PopupRules, SequenceByRegion) {
     }
 }
 
-TEST_F(PopupRules, VerifyIsDisabledWhileAVerificationRuns) {
-    TVirtualNode* n = leafNode(leaf("new", LeafStatus::Current));
-    TTreePopupContext c = context("us");
-    EXPECT_TRUE(ComputeTreePopup(n, c)[P::VerifyChecksum].Enabled);
-    c.IsVerifying = true;
-    const TTreePopupState s = ComputeTreePopup(n, c);
-    EXPECT_TRUE(s[P::VerifyChecksum].Visible);
-    EXPECT_FALSE(s[P::VerifyChecksum].Enabled);
+// Verify is offered on every node that has leaves at or below it, never on a delete leaf (no file)
+// or a study node, and is disabled on all of them while a verification runs.
+TEST_F(PopupRules, VerifyByNodeKindAndWhileAVerificationRuns) {
+    const struct {
+        const char* name;
+        TVirtualNode* node;
+        bool enabled;
+    } cases[] = {
+        {"application", node(ntApplication), true},
+        {"current view", node(ntCurrent), true},
+        {"sequence", node(ntSubmission), true},
+        {"section", sectionNode(false, false), true},
+        {"leaf", leafNode(leaf("new", LeafStatus::Current)), true},
+        {"delete leaf", leafNode(leaf("delete", LeafStatus::Current)), false},
+        {"study", node(ntSTFCompositeSection), false},
+    };
+    for (const auto& c : cases) {
+        TTreePopupContext running = context("us");
+        EXPECT_EQ(ComputeTreePopup(c.node, running)[P::VerifyChecksum].Enabled, c.enabled) << c.name;
+        running.IsVerifying = true;
+        const TTreePopupState s = ComputeTreePopup(c.node, running);
+        EXPECT_TRUE(s[P::VerifyChecksum].Visible) << c.name;
+        EXPECT_FALSE(s[P::VerifyChecksum].Enabled) << c.name;
+    }
 }
 
 TEST_F(PopupRules, LeafCommands) {

@@ -7,6 +7,7 @@
 #include "verify/parallelverify.h"
 #include "verify/validatethread.h"
 #include "verify/verifylist.h"
+#include "verify/verifyreport.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -395,9 +396,25 @@ struct RunRecorder {
     int finishedCount = 0;
     bool completed = false;
     int rows = -1;
+    std::vector<int> batched;   // indexes of the batched results, in arrival order
+    bool batchAfterEnd = false; // a batch arrived after the run had ended
+
+    // The batches carry exactly the results the per-entry signal did, in order, before the end.
+    void expectBatchesMatch() const {
+        std::vector<int> single;
+        for (const TVerifyResult& r : results)
+            single.push_back(r.Index);
+        EXPECT_EQ(batched, single);
+        EXPECT_FALSE(batchAfterEnd);
+    }
 
     void attach(TValidateThread& t) {
         QObject::connect(&t, &TValidateThread::EntryVerified, [this](const TVerifyResult& r) { results.push_back(r); });
+        QObject::connect(&t, &TValidateThread::EntriesVerified, [this](const QList<TVerifyResult>& batch) {
+            batchAfterEnd = batchAfterEnd || finishedCount > 0 || !statusLine.isEmpty();
+            for (const TVerifyResult& r : batch)
+                batched.push_back(r.Index);
+        });
         QObject::connect(&t, &TValidateThread::ProgressChanged,
                          [this](const TVerifyProgress& p) { progress.push_back(p); });
         QObject::connect(&t, &TValidateThread::StatusLineChanged,
@@ -441,6 +458,7 @@ TEST_F(VerifyFixture, CompletedRunListsAllButDeleteLeaves) {
     EXPECT_TRUE(rec.completed);
     EXPECT_EQ(rec.finishedCount, 1);
     EXPECT_EQ(rec.rows, 3);
+    rec.expectBatchesMatch();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^Checksum verification completed. Started: ") + kTime +
                                    QStringLiteral(", finished: ") + kTime + QStringLiteral(", files checked: 3.$"))
                     .match(rec.statusLine)
@@ -501,6 +519,7 @@ TEST_F(VerifyFixture, CancelKeepsTheRowsAlreadyDone) {
     }
     EXPECT_FALSE(rec.completed);
     EXPECT_EQ(rec.rows, 3);
+    rec.expectBatchesMatch();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^Checksum verification was cancelled. Started: ") + kTime +
                                    QStringLiteral(", stopped: ") + kTime + QStringLiteral("\\.$"))
                     .match(rec.statusLine)
@@ -656,4 +675,138 @@ TEST_F(VerifyFixture, ParallelRunReportsInListOrderWithTheSameResults) {
               0);
     for (const TLeafInfo* e : list.Items())
         EXPECT_EQ(e->ChecksumVerifyStatus, cvsUnverified);
+}
+
+// Where a reference may lead: below the folder holding the sequence folders (so a reference to an
+// earlier sequence is fine), never out of it, never to an absolute place.
+TEST(VerifyContainment, ReferencesThatLeaveTheSubmission) {
+    const QString app = QStringLiteral("/data/app");
+    const struct {
+        const char* href;
+        const char* path;
+        bool outside;
+    } cases[] = {
+        {"m2/a.pdf", "/data/app/0001/m2/a.pdf", false},
+        {"../0000/m2/a.pdf", "/data/app/0000/m2/a.pdf", false},
+        {"m2/./b/../a.pdf", "/data/app/0001/m2/./b/../a.pdf", false},
+        {"../../secret.pdf", "/data/secret.pdf", true},
+        {"m2/../../../x.pdf", "/data/app/0001/m2/../../../x.pdf", true},
+        {"", "/data/app-other/0000/a.pdf", true}, // a sibling folder sharing the name's start
+        {"", "/etc/passwd", true},                // an absolute url stated by the backbone
+        {"/etc/passwd", "/data/app/0001//etc/passwd", true},
+        {"\\\\server\\share\\a.pdf", "/data/app/0001/\\\\server\\share\\a.pdf", true},
+        {"C:\\docs\\a.pdf", "/data/app/0001/C:\\docs\\a.pdf", true},
+        {"file:///etc/passwd", "/data/app/0001/file:/etc/passwd", true},
+        {"", "", false}, // no path at all is an empty-path entry, not this failure
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LeadsOutsideSubmission(QString::fromUtf8(c.href), QString::fromUtf8(c.path), app), c.outside)
+            << c.href << " -> " << c.path;
+    EXPECT_FALSE(LeadsOutsideSubmission(QStringLiteral("../../x"), QStringLiteral("/x"), QString()))
+        << "an unknown folder confines nothing";
+}
+
+TEST_F(VerifyFixture, LeafOutsideTheSubmissionFailsWithoutBeingHashed) {
+    EnglishTexts english;
+    TSubmissionInfo* seq = sequence(QStringLiteral("0001"));
+    EXPECT_EQ(SubmissionFolderOf(seq), QDir::cleanPath(dir.path()));
+    // The file outside exists and its checksum matches: hashing it would pass, which is exactly what
+    // must not happen.
+    QTemporaryDir elsewhere;
+    const QByteArray content = "somebody else's file";
+    const QString outsideFile = elsewhere.filePath(QStringLiteral("secret.pdf"));
+    {
+        QFile f(outsideFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    TLeafInfo* inside = leaf(seq, QStringLiteral("inside"), QStringLiteral("m2/a.pdf"), "inside");
+    TLeafInfo* escaping = leaf(seq, QStringLiteral("escaping"), QStringLiteral("m2/b.pdf"), content);
+    escaping->xlink_href = QStringLiteral("../../elsewhere/secret.pdf");
+    escaping->url = outsideFile;
+    TLeafInfo* absolute = leaf(seq, QStringLiteral("absolute"), QStringLiteral("m2/c.pdf"), content);
+    absolute->xlink_href = outsideFile; // the reader would put it below the sequence folder
+    TVerifyList list;
+    for (TLeafInfo* l : {inside, escaping, absolute})
+        AddLeafToVerifyList(l, list);
+
+    TValidateThread thread(list);
+    std::vector<TVerifyResult> results;
+    QObject::connect(&thread, &TValidateThread::EntryVerified, [&](const TVerifyResult& r) { results.push_back(r); });
+    thread.DoVerifyChecksums();
+
+    EXPECT_EQ(inside->ChecksumVerifyStatus, cvsVerifiedSucc);
+    for (const TLeafInfo* l : {escaping, absolute}) {
+        EXPECT_EQ(l->ChecksumVerifyStatus, cvsVerifiedFailed) << qPrintable(l->ID);
+        EXPECT_TRUE(l->ActualChecksum.isEmpty()) << qPrintable(l->ID) << " was hashed";
+        EXPECT_EQ(list.Note(l).Failure, vfOutsideSubmission) << qPrintable(l->ID);
+    }
+    ASSERT_EQ(results.size(), 5u);
+    EXPECT_EQ(results[3].Note.Failure, vfOutsideSubmission) << "the report receives the reason";
+    EXPECT_EQ(GetVerifyResultText(cvsVerifiedFailed, results[3].Note),
+              QLatin1String("Not verified: outside the submission"));
+    EXPECT_EQ(GetVerifyResultText(cvsVerifiedSucc, results[2].Note), QLatin1String("Checksum verified"));
+}
+
+TEST_F(VerifyFixture, SequenceWhoseBackboneCouldNotBeReadIsAFailedEntry) {
+    EnglishTexts english;
+    TSubmissionInfo* read = sequence(QStringLiteral("0000"));
+    TLeafInfo* doc = leaf(read, QStringLiteral("doc"), QStringLiteral("m2/a.pdf"), "a");
+    TBackboneInfoManager locations;
+    auto broken = std::make_unique<TBackboneInfo>();
+    broken->seqFolderName = QStringLiteral("0001");
+    broken->BackboneRootUrl = path(QStringLiteral("0001/"));
+    broken->BackboneUrl = write(QStringLiteral("0001/index.xml"), "<ectd:ectd");
+    broken->ReadError = QStringLiteral("index.xml: premature end of data");
+    TBackboneInfo* unread = locations.AddToBackboneInfoList(std::move(broken));
+    auto fine = std::make_unique<TBackboneInfo>();
+    fine->seqFolderName = QStringLiteral("0002");
+    fine->BackboneUrl = write(QStringLiteral("0002/index.xml"), "<ectd/>");
+    locations.AddToBackboneInfoList(std::move(fine));
+
+    TVerifyList list;
+    AddLeafToVerifyList(doc, list);
+    AddUnreadableBackbonesToVerifyList(locations, list);
+    AddUnreadableBackbonesToVerifyList(locations, list);
+    ASSERT_EQ(list.Count(), 4) << "one entry for the unreadable sequence, none for one that was read";
+    TLeafInfo* entry = list.At(3);
+    EXPECT_EQ(entry->url, unread->BackboneUrl);
+    EXPECT_EQ(entry->title, QLatin1String("Index Backbone file"));
+    ASSERT_TRUE(entry->SubmInfo);
+    EXPECT_EQ(entry->SubmInfo->SequenceNumber, QLatin1String("0001"));
+
+    for (TLeafInfo* e : list.Items())
+        VerifyChecksumEntry(list, e);
+    EXPECT_EQ(entry->ChecksumVerifyStatus, cvsVerifiedFailed);
+    EXPECT_TRUE(entry->ActualChecksum.isEmpty());
+    EXPECT_TRUE(IsListedInReport(entry));
+    EXPECT_EQ(GetVerifyFailureText(list.Note(entry)),
+              QLatin1String("the backbone could not be read: index.xml: premature end of data"));
+}
+
+// The trees hold their own leaf objects for one document: a result colours every one of them, the
+// latest result wins, and another stated checksum for the same file is another document.
+TEST(VerifyStatusBook, ResultsBelongToTheDocument) {
+    TLeafInfo verified, copy, otherStated, otherFile;
+    for (TLeafInfo* l : {&verified, &copy, &otherStated})
+        l->url = QStringLiteral("/d/0000/m2/a.pdf");
+    otherFile.url = QStringLiteral("/d/0000/m2/b.pdf");
+    verified.checksum = QStringLiteral("abc");
+    copy.checksum = QStringLiteral(" abc ");
+    otherStated.checksum = QStringLiteral("def");
+    otherFile.checksum = QStringLiteral("abc");
+    copy.ChecksumVerifyStatus = cvsVerifiedSucc; // a status of its own counts only without a book
+
+    TVerifyStatusBook book;
+    EXPECT_EQ(EffectiveChecksumStatus(copy, nullptr), cvsVerifiedSucc);
+    EXPECT_EQ(EffectiveChecksumStatus(copy, &book), cvsUnverified);
+    book.Record(verified, cvsVerifiedFailed);
+    EXPECT_EQ(EffectiveChecksumStatus(copy, &book), cvsVerifiedFailed);
+    EXPECT_EQ(EffectiveChecksumStatus(otherStated, &book), cvsUnverified);
+    EXPECT_EQ(EffectiveChecksumStatus(otherFile, &book), cvsUnverified);
+    book.Record(copy, cvsVerifiedSucc);
+    EXPECT_EQ(EffectiveChecksumStatus(verified, &book), cvsVerifiedSucc);
+    EXPECT_EQ(ChecksumStatusColor(EffectiveChecksumStatus(verified, &book), Qt::black), QColor(0x00, 0x80, 0x00));
+    book.Clear();
+    EXPECT_EQ(EffectiveChecksumStatus(verified, &book), cvsUnverified);
 }

@@ -186,3 +186,56 @@ TEST(VerifyCli, UsageAndFolderErrors) {
         EXPECT_EQ(r.exitCode, c.exitCode) << qPrintable(c.args.join(QLatin1Char(' ')));
     }
 }
+
+// Nothing the run could not read passes for verified: a sequence whose backbone is corrupt is a
+// failed entry named in the summary, and a document outside the dossier folder is never hashed.
+TEST(VerifyCli, UnreadableBackboneAndReferenceOutsideTheSubmissionFail) {
+    QTemporaryDir tmp;
+    const QString app = tmp.filePath(QStringLiteral("eu-demo"));
+    copyTree(kEuDemo, app);
+    {
+        QFile index(app + QStringLiteral("/0001/index.xml"));
+        ASSERT_TRUE(index.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(index.resize(index.size() / 2));
+    }
+    const QString overview = QStringLiteral("m2/25-clin-over/clinical-overview-addendum-zv-305.pdf");
+    // The same bytes outside the dossier: they would pass if the run hashed them.
+    ASSERT_TRUE(QFile::copy(app + QStringLiteral("/0003/") + overview, tmp.filePath(QStringLiteral("outside.pdf"))));
+    {
+        QFile index(app + QStringLiteral("/0003/index.xml"));
+        ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+        QByteArray xml = index.readAll();
+        index.close();
+        const QByteArray href = "xlink:href=\"" + overview.toUtf8() + '"';
+        ASSERT_TRUE(xml.contains(href));
+        xml.replace(href, "xlink:href=\"../../outside.pdf\"");
+        ASSERT_TRUE(index.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        index.write(xml);
+    }
+
+    const CliRun json = runVerify({app, QStringLiteral("--json")});
+    EXPECT_EQ(json.exitCode, 1) << json.err.constData();
+    const QJsonArray rows = QJsonDocument::fromJson(json.out).array();
+    const QJsonObject unread = entryFor(rows, QStringLiteral("/0001/index.xml"));
+    EXPECT_EQ(unread.value(QStringLiteral("status")).toString(), QLatin1String("cvsVerifiedFailed"));
+    EXPECT_EQ(unread.value(QStringLiteral("sequence")).toString(), QLatin1String("0001"));
+    EXPECT_TRUE(unread.value(QStringLiteral("reason")).toString().startsWith(QLatin1String("the backbone could not be read")))
+        << qPrintable(unread.value(QStringLiteral("reason")).toString());
+    const QJsonObject outside = entryFor(rows, QStringLiteral("/outside.pdf"));
+    EXPECT_EQ(outside.value(QStringLiteral("status")).toString(), QLatin1String("cvsVerifiedFailed"));
+    EXPECT_EQ(outside.value(QStringLiteral("actual")).toString(), QString()) << "never hashed";
+    EXPECT_EQ(outside.value(QStringLiteral("reason")).toString(), QLatin1String("outside the submission"));
+    // The sequences around the unreadable one are still verified.
+    EXPECT_EQ(entryFor(rows, QStringLiteral("/0002/index.xml")).value(QStringLiteral("status")).toString(),
+              QLatin1String("cvsVerifiedSucc"));
+
+    const CliRun text = runVerify({app});
+    EXPECT_EQ(text.exitCode, 1);
+    EXPECT_TRUE(text.out.contains("failed: 0001 Index Backbone file: the backbone could not be read"))
+        << text.out.right(600).constData();
+    EXPECT_TRUE(text.out.contains("failed: 0003 eu-0003-clin-over-zv305: outside the submission"));
+    const QList<QByteArray> lines = text.out.trimmed().split('\n');
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.last().contains(" failed,")) << lines.last().constData();
+    EXPECT_FALSE(lines.last().contains(" 0 failed,")) << lines.last().constData();
+}

@@ -313,8 +313,13 @@ std::unique_ptr<TSubmissionInfo> TDmParse::GetSubmissionInfoByBackboneInfo(TBack
 }
 
 std::unique_ptr<TSubmissionInfo> TDmParse::readSequence(TBackboneInfo* info, TSequenceDocs& docs) {
-    if (!info || !docs.IndexExists)
+    if (!info)
         return nullptr;
+    info->ReadError.clear();
+    if (!docs.IndexExists) {
+        info->ReadError = QStringLiteral("index.xml is missing or not a regular file");
+        return nullptr;
+    }
     auto q = std::make_unique<TSubmissionInfo>();
     q->SequenceNumber = info->seqFolderName;
     q->BackboneInfo = info;
@@ -330,6 +335,7 @@ std::unique_ptr<TSubmissionInfo> TDmParse::readSequence(TBackboneInfo* info, TSe
                  errorDetails("EXmlParseError", why));
         addOpenWarning(DmLang().GetCommonStr(QStringLiteral("msg.open.index.xml.failed")) + QLatin1Char('\r') +
                        info->BackboneUrl);
+        info->ReadError = QStringLiteral("index.xml: ") + why;
         return nullptr;
     }
     // The documents are ours alone and freed when this returns.
@@ -360,6 +366,9 @@ std::unique_ptr<TSubmissionInfo> TDmParse::readSequence(TBackboneInfo* info, TSe
         if (!regionalRoot) {
             WriteLog(DmLang().GetCommonStr(QStringLiteral("log.open.main.bb.error")) +
                      errorDetails("EXmlParseError", docs.Regional.ParseError));
+            info->ReadError = regionalPath + QStringLiteral(": ") +
+                              (docs.Regional.ParseError.isEmpty() ? QStringLiteral("no root element")
+                                                                  : docs.Regional.ParseError);
             return nullptr;
         }
         BackboneInfoManager.BackboneEncoding = QStringLiteral("UTF-8");

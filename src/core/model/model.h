@@ -279,6 +279,8 @@ struct TBackboneInfo {
     QString BackboneUrl;
     TInProcessType InProcessType = iptNormal;
     QString seqFolderName;
+    // Why the sequence could not be read (its backbone or regional backbone); empty when it was read.
+    QString ReadError;
 };
 
 class TBackboneInfoManager final {

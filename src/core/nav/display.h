@@ -19,6 +19,7 @@ class TVirtualTree;
 class TSubmissionInfo;
 struct TConfigItem;
 struct TGlobalFilter;
+class TVerifyStatusBook;
 
 enum TTOCViewType { vtCurrentView = 0, vtCumulativeView = 1, vtHierarchicView = 2, vtSequenceView = 3 };
 
@@ -63,6 +64,9 @@ constexpr int RegionZA = 55;
 // null (defaults: the start configuration, no filter, the process-wide language module).
 struct TNodeDisplayState {
     TDmParse* Parse = nullptr;
+    // Results of the checksum verifications run so far; leaves take their colours from it. Without
+    // it a leaf's own status counts.
+    const TVerifyStatusBook* VerifyResults = nullptr;
     const TConfigItem* Config = nullptr;
     const TGlobalFilter* Filter = nullptr;
     const TDmLang* Lang = nullptr;

@@ -11,6 +11,7 @@
 #include "nav/virtualtree.h"
 #include "stf/stfreader.h"
 #include "stf/stftypes.h"
+#include "verify/verifyreport.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -357,23 +358,9 @@ QColor GetNodeFontColor(const TNodeDisplayState& st, const TVirtualNode* node, b
         if (focusedInFocusedTree)
             return QColor(Qt::white);
         const TLeafInfo& leaf = *r.LeafInfo;
-        QColor colour =
+        const QColor base =
             leaf.SubmInfo && leaf.SubmInfo->InProcessType == iptInProcess ? QColor(Qt::red) : QColor(Qt::black);
-        switch (leaf.ChecksumVerifyStatus) {
-        case cvsUnverified:
-            colour = QColor(Qt::black);
-            break;
-        case cvsVerifiedSucc:
-            colour = QColor(Qt::green);
-            break;
-        case cvsVerifiedFailed:
-            colour = QColor(Qt::red);
-            break;
-        case cvsEmptyUrl:
-        case cvsFileNotFound:
-            break;
-        }
-        return colour;
+        return ChecksumStatusColor(EffectiveChecksumStatus(leaf, st.VerifyResults), base);
     }
     if (r.NodeType == ntSubmission && r.SubmInfo) {
         if (focusedInFocusedTree)

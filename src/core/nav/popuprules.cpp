@@ -115,6 +115,11 @@ TTreePopupState ComputeTreePopup(const TVirtualNode* focused, const TTreePopupCo
     }
     const TItemNodeInfo& record = focused->Data();
     const bool application = context.Backbone == btApplication;
+    // Verifying a branch verifies every leaf below it: the whole dossier from its root, one sequence,
+    // one section.
+    if (record.NodeType == ntApplication || record.NodeType == ntCurrent || record.NodeType == ntSubmission ||
+        record.NodeType == ntSection)
+        s[P::VerifyChecksum].Enabled = true;
     switch (record.NodeType) {
     case ntApplication:
         s[P::Open].Visible = false;
@@ -267,6 +272,8 @@ TPagePopupState ComputePagePopup(const TItemNodeInfo* record, const TPagePopupCo
     default:
         break;
     }
+    if (context.IsVerifying)
+        s[G::VerifyChecksum].Enabled = false;
     return s;
 }
 

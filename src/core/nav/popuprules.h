@@ -114,6 +114,7 @@ struct TPagePopupContext {
     // Whether the tab's back and forward buttons are shown.
     bool BackVisible = false;
     bool ForwardVisible = false;
+    bool IsVerifying = false; // a checksum verification runs
 };
 
 // The popup of a document tab showing record (a leaf, physical file, study document or study).

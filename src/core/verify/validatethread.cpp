@@ -63,9 +63,20 @@ void TValidateThread::DoVerifyChecksums() {
     const int count = m_list.Count();
     int rows = m_rowOffset;
     bool completed = true;
+    constexpr qint64 kBatchMs = 25;
+    QList<TVerifyResult> batch;
+    QElapsedTimer sinceBatch;
+    sinceBatch.start();
+    auto sendBatch = [&] {
+        if (!batch.isEmpty())
+            Q_EMIT EntriesVerified(batch);
+        batch.clear();
+        sinceBatch.restart();
+    };
 
     for (int i = 0; i < count; ++i) {
         if (StopVerify.load()) {
+            sendBatch();
             Q_EMIT ProgressChanged({false, count, i, m_texts.Caption, QString()});
             setTime(m_endTime);
             Q_EMIT StatusLineChanged(m_generation, FormatMessage(m_texts.Cancelled, {FormatVerifyTime(StartTime()),
@@ -82,8 +93,14 @@ void TValidateThread::DoVerifyChecksums() {
         const bool listed = IsListedInReport(entry);
         if (listed)
             ++rows;
-        Q_EMIT EntryVerified({m_generation, i, entry, listed, entry->ChecksumVerifyStatus, entry->ActualChecksum});
+        const TVerifyResult result{
+            m_generation, i, entry, listed, entry->ChecksumVerifyStatus, entry->ActualChecksum, m_list.Note(entry)};
+        Q_EMIT EntryVerified(result);
+        batch.append(result);
+        if (sinceBatch.elapsed() >= kBatchMs)
+            sendBatch();
     }
+    sendBatch();
 
     if (completed) {
         setTime(m_endTime);

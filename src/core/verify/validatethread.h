@@ -5,6 +5,8 @@
 #include "verify/verifylist.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QList>
 #include <QMutex>
 #include <QString>
 #include <QThread>
@@ -29,6 +31,7 @@ struct TVerifyResult {
     bool Listed = false; // false for "delete" leaves, which the report leaves out
     TChecksumVerifyStatus Status = cvsUnverified;
     QString ActualChecksum;
+    TVerifyNote Note; // why it failed without a digest to compare, if so
 };
 
 class TValidateThread final : public QThread {
@@ -61,6 +64,10 @@ public:
 Q_SIGNALS:
     void ProgressChanged(const TVerifyProgress& progress);
     void EntryVerified(const TVerifyResult& result);
+    // The same results in batches (a few dozen milliseconds of work each, and the rest before the
+    // run ends), for a listener on another thread: one queued event per file would keep that thread
+    // waking up for every small file of a large dossier.
+    void EntriesVerified(const QList<TVerifyResult>& results);
     // The report window's status line at the end of a run.
     void StatusLineChanged(quint64 generation, const QString& text);
     // A text for the main window's status bar, cleared again after clearAfterMs.

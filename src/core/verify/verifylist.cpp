@@ -4,8 +4,10 @@
 #include "app/log.h"
 #include "verify/md5.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cerrno>
 
 Q_LOGGING_CATEGORY(lcVerify, "quellon.verify")
@@ -49,22 +51,72 @@ QString readStatedDigest(const QString& fileName) {
 void TVerifyList::Clear() {
     m_items.clear();
     m_byUrl.clear();
-    m_leaves.clear();
+    m_indexOf.clear();
     m_byId.clear();
-    m_noChecksumFile.clear();
     m_backbonesOf.clear();
+    m_fixed.clear();
+    m_notes.clear();
     m_owned.clear();
+    m_ownedSequences.clear();
+    m_folderOf = nullptr;
+    m_folder.clear();
 }
 
 void TVerifyList::Reserve(int count) {
     m_items.reserve(size_t(count));
     m_byUrl.reserve(count);
-    m_leaves.reserve(count);
+    m_indexOf.reserve(count);
     m_byId.reserve(count);
+    m_fixed.reserve(size_t(count));
+    m_notes.reserve(size_t(count));
+}
+
+TVerifyNote TVerifyList::Note(const TLeafInfo* entry) const {
+    const int i = IndexOf(entry);
+    return i < 0 ? TVerifyNote() : m_notes[size_t(i)];
+}
+
+void TVerifyList::SetFixedFailure(const TLeafInfo* entry, TVerifyFailure failure, const QString& detail) {
+    const int i = IndexOf(entry);
+    if (i < 0)
+        return;
+    m_fixed[size_t(i)] = failure;
+    m_notes[size_t(i)] = {failure, detail};
+}
+
+void TVerifyList::SetRunNote(const TLeafInfo* entry, TVerifyFailure failure, const QString& detail) const {
+    const int i = IndexOf(entry);
+    if (i >= 0 && m_fixed[size_t(i)] == vfNone)
+        m_notes[size_t(i)] = {failure, detail};
+}
+
+bool TVerifyList::HasFixedFailure(const TLeafInfo* entry) const {
+    const int i = IndexOf(entry);
+    return i >= 0 && m_fixed[size_t(i)] != vfNone;
+}
+
+bool TVerifyList::LacksChecksumFile(const TLeafInfo* entry) const {
+    const int i = IndexOf(entry);
+    return i >= 0 && m_fixed[size_t(i)] == vfNoChecksumFile;
+}
+
+const QString& TVerifyList::SubmissionFolder(const TSubmissionInfo* sequence) const {
+    if (sequence != m_folderOf || m_folder.isNull()) {
+        m_folderOf = sequence;
+        m_folder = SubmissionFolderOf(sequence);
+        if (m_folder.isNull())
+            m_folder = QLatin1String("");
+    }
+    return m_folder;
+}
+
+TSubmissionInfo* TVerifyList::AdoptSequence(std::unique_ptr<TSubmissionInfo> sequence) {
+    m_ownedSequences.push_back(std::move(sequence));
+    return m_ownedSequences.back().get();
 }
 
 bool TVerifyList::RepeatsEntry(const TLeafInfo* leaf) const {
-    if (m_leaves.contains(leaf))
+    if (m_indexOf.contains(leaf))
         return true;
     if (leaf->ID.isEmpty())
         return false;
@@ -85,9 +137,11 @@ bool TVerifyList::ContainsUrl(const QString& url) const {
 }
 
 void TVerifyList::Append(TLeafInfo* leaf) {
+    m_indexOf.insert(leaf, int(m_items.size()));
     m_items.push_back(leaf);
+    m_fixed.push_back(vfNone);
+    m_notes.emplace_back();
     m_byUrl.insert(qHash(leaf->url), leaf);
-    m_leaves.insert(leaf);
     if (!leaf->ID.isEmpty())
         m_byId.insert(qHash(leaf->ID), leaf);
 }
@@ -117,7 +171,7 @@ void AddBackboneFilesToVerifyList(TSubmissionInfo* submission, TVerifyList& list
                 index->checksum = readStatedDigest(md5File);
             } else {
                 index->ChecksumVerifyStatus = cvsVerifiedFailed;
-                list.MarkLacksChecksumFile(index);
+                list.SetFixedFailure(index, vfNoChecksumFile);
             }
         }
     }
@@ -127,6 +181,8 @@ void AddBackboneFilesToVerifyList(TSubmissionInfo* submission, TVerifyList& list
         TLeafInfo* regional = list.AppendOwned(newBackboneEntry(submission, kRegionalBackboneTitle, regionalUrl));
         if (regionalUrl.trimmed().isEmpty())
             regional->ChecksumVerifyStatus = cvsEmptyUrl;
+        else if (LeadsOutsideSubmission(QString(), regionalUrl, list.SubmissionFolder(submission)))
+            list.SetFixedFailure(regional, vfOutsideSubmission);
         else if (QFileInfo::exists(regionalUrl))
             regional->checksum = submission->RegionXmlCheckSum;
         else
@@ -142,17 +198,74 @@ void AddLeafToVerifyList(TLeafInfo* leaf, TVerifyList& list) {
         return;
     leaf->ChecksumVerifyItem = cviLeafFile;
     list.Append(leaf);
+    if (LeadsOutsideSubmission(leaf->xlink_href, leaf->url, list.SubmissionFolder(leaf->SubmInfo)))
+        list.SetFixedFailure(leaf, vfOutsideSubmission);
+}
+
+void AddUnreadableBackboneToVerifyList(TBackboneInfo* location, TVerifyList& list) {
+    if (!location || location->ReadError.isEmpty() || list.ContainsUrl(location->BackboneUrl))
+        return;
+    auto stand = std::make_unique<TSubmissionInfo>();
+    stand->SequenceNumber = location->seqFolderName;
+    stand->BackboneInfo = location;
+    stand->InProcessType = location->InProcessType;
+    TSubmissionInfo* sequence = list.AdoptSequence(std::move(stand));
+    list.MarkBackbonesOf(sequence);
+    TLeafInfo* entry = list.AppendOwned(newBackboneEntry(sequence, kIndexBackboneTitle, location->BackboneUrl));
+    entry->ChecksumVerifyStatus = cvsVerifiedFailed;
+    list.SetFixedFailure(entry, vfBackboneUnreadable, location->ReadError);
+}
+
+void AddUnreadableBackbonesToVerifyList(const TBackboneInfoManager& manager, TVerifyList& list) {
+    for (int i = 0; i < manager.GetBackboneInfoCount(); ++i)
+        AddUnreadableBackboneToVerifyList(manager.GetBackboneInfoByIndex(i), list);
+}
+
+QString SubmissionFolderOf(const TSubmissionInfo* sequence) {
+    if (!sequence || !sequence->BackboneInfo || sequence->BackboneInfo->BackboneRootUrl.isEmpty())
+        return QString();
+    const QString root = QDir::cleanPath(sequence->BackboneInfo->BackboneRootUrl);
+    const qsizetype slash = root.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : root.left(slash);
+}
+
+bool LeadsOutsideSubmission(const QString& href, const QString& path, const QString& folder) {
+    if (folder.isEmpty())
+        return false;
+    // An absolute reference names a file wherever it is: a path from the root, a drive, a share or
+    // a URL with a scheme.
+    static const QRegularExpression absolute(QStringLiteral("^\\s*([/\\\\]|[A-Za-z]:|[A-Za-z][A-Za-z0-9+.-]+:)"));
+    if (!href.isEmpty() && absolute.match(href).hasMatch())
+        return true;
+    if (path.trimmed().isEmpty())
+        return false;
+    // Most paths are clean already; cleaning each of tens of thousands costs more than the check.
+    const bool tidy =
+        !path.contains(QLatin1String("/.")) && !path.contains(QLatin1String("//")) && !path.contains(QLatin1Char('\\'));
+    const QString clean = tidy ? path : QDir::cleanPath(path);
+    if (folder == QLatin1String("/"))
+        return !clean.startsWith(QLatin1Char('/'));
+    return !(clean.size() > folder.size() && clean.startsWith(folder) && clean.at(folder.size()) == QLatin1Char('/'));
 }
 
 void VerifyChecksumEntry(const TVerifyList& list, TLeafInfo* entry) {
-    if (entry->ChecksumVerifyItem == cviBackboneFile &&
-        (entry->ChecksumVerifyStatus == cvsEmptyUrl || entry->ChecksumVerifyStatus == cvsFileNotFound))
-        return;
-    if (list.LacksChecksumFile(entry)) {
+    const TVerifyNote note = list.Note(entry);
+    if (note.Failure == vfOutsideSubmission || note.Failure == vfBackboneUnreadable) {
+        // Not hashed: a file outside the submission cannot be what its checksum vouches for, and an
+        // unreadable backbone states no checksum at all.
         entry->ChecksumVerifyStatus = cvsVerifiedFailed;
         entry->ActualChecksum.clear();
         return;
     }
+    if (entry->ChecksumVerifyItem == cviBackboneFile &&
+        (entry->ChecksumVerifyStatus == cvsEmptyUrl || entry->ChecksumVerifyStatus == cvsFileNotFound))
+        return;
+    if (note.Failure == vfNoChecksumFile) {
+        entry->ChecksumVerifyStatus = cvsVerifiedFailed;
+        entry->ActualChecksum.clear();
+        return;
+    }
+    list.SetRunNote(entry, vfNone, QString());
     if (QStringView(entry->url).trimmed().isEmpty()) {
         entry->ChecksumVerifyStatus = cvsEmptyUrl;
         entry->ActualChecksum.clear();
@@ -179,11 +292,12 @@ void VerifyChecksumEntry(const TVerifyList& list, TLeafInfo* entry) {
         WriteLog(QStringLiteral("Checksum verification: cannot read ") + entry->url + QStringLiteral(": ") + error);
         qCWarning(lcVerify) << "cannot read" << entry->url << error;
         entry->ChecksumVerifyStatus = cvsVerifiedFailed;
+        list.SetRunNote(entry, vfUnreadableFile, error);
         return;
     }
-    entry->ChecksumVerifyStatus =
-        QStringView(entry->ActualChecksum).trimmed() == QStringView(entry->checksum).trimmed() ? cvsVerifiedSucc
-                                                                                              : cvsVerifiedFailed;
+    entry->ChecksumVerifyStatus = QStringView(entry->ActualChecksum).trimmed() == QStringView(entry->checksum).trimmed()
+                                      ? cvsVerifiedSucc
+                                      : cvsVerifiedFailed;
 }
 
 bool IsListedInReport(const TLeafInfo* entry) {
@@ -205,6 +319,41 @@ QString GetVerifyStatusText(int status) {
     default:
         return QString();
     }
+}
+
+QString GetVerifyFailureText(const TVerifyNote& note) {
+    QString text;
+    switch (note.Failure) {
+    case vfNone:
+        return QString();
+    case vfNoChecksumFile:
+        text = LangStrOr(QStringLiteral("msg.checksum.reason.no.md5.file"), QStringLiteral("index-md5.txt is missing"));
+        break;
+    case vfOutsideSubmission:
+        text = LangStrOr(QStringLiteral("msg.checksum.reason.outside.submission"),
+                         QStringLiteral("outside the submission"));
+        break;
+    case vfBackboneUnreadable:
+        text = LangStrOr(QStringLiteral("msg.checksum.reason.backbone.unreadable"),
+                         QStringLiteral("the backbone could not be read"));
+        break;
+    case vfUnreadableFile:
+        text = LangStrOr(QStringLiteral("msg.checksum.reason.file.unreadable"),
+                         QStringLiteral("the file could not be read"));
+        break;
+    }
+    if (!note.Detail.isEmpty())
+        text += QStringLiteral(": ") + note.Detail;
+    return text;
+}
+
+QString GetVerifyResultText(TChecksumVerifyStatus status, const TVerifyNote& note) {
+    // A failure with a reason had no digest to compare: "does not match" would mislead.
+    const QString reason = GetVerifyFailureText(note);
+    if (reason.isEmpty())
+        return GetVerifyStatusText(status);
+    return FormatMessage(LangStrOr(QStringLiteral("msg.checksum.reason.failed"), QStringLiteral("Not verified: %s")),
+                         {reason});
 }
 
 QString GetVerifyStatusName(TChecksumVerifyStatus status) {

@@ -80,6 +80,8 @@ void TMainMenus::Build(QMainWindow* window) {
     CrossReferences = item(Report, "miReportCrossReferences", "Cross-references...", false);
     SectionAttributes = item(Report, "miReportSectionAttributes", "Section Attributes...", false);
     Chronology = item(Report, "miReportChronology", "Chronology...", false);
+    Report->addSeparator();
+    VerifyChecksum = item(Report, "miVerifyChecksum", "Verify &Checksums", false);
     VerificationReport = item(Report, "miReportVerification", "Checksum &Verification Report...", false);
 
     Search = menu(window, "miSearch", "&Search");
@@ -144,6 +146,7 @@ void TMainMenus::ApplyAfterOpen(const TMainMenuState& s) {
     MyBriefcase->setVisible(s.MyBriefcaseVisible);
     SearchResults->setVisible(s.SearchResultsVisible);
     VerificationReport->setVisible(s.VerificationReportVisible);
+    VerifyChecksum->setVisible(s.VerificationReportVisible);
     Filters->setVisible(s.FiltersVisible);
     AddSequence->setVisible(s.AddSequenceVisible);
     Studies->setVisible(s.StudiesVisible);

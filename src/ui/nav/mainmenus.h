@@ -39,6 +39,7 @@ struct TMainMenus {
     QAction* CrossReferences = nullptr;
     QAction* SectionAttributes = nullptr;
     QAction* Chronology = nullptr;
+    QAction* VerifyChecksum = nullptr;
     QAction* VerificationReport = nullptr;
 
     QMenu* Search = nullptr;
