@@ -1,5 +1,7 @@
 // quellon-cli verify end to end: a dossier read by the real reader, verified, printed and judged.
 
+#include "reader_support.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -32,16 +34,6 @@ CliRun runVerify(const QStringList& args) {
     r.out = p.readAllStandardOutput();
     r.err = p.readAllStandardError();
     return r;
-}
-
-void copyTree(const QString& from, const QString& to) {
-    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString src = it.next();
-        const QString dst = to + src.mid(from.size());
-        QDir().mkpath(QFileInfo(dst).absolutePath());
-        ASSERT_TRUE(QFile::copy(src, dst)) << qPrintable(src);
-    }
 }
 
 // Entry of a JSON answer whose url ends with the given tail.
@@ -110,7 +102,7 @@ TEST(VerifyCli, LetterCaseOfTypeAndDigest) {
 TEST(VerifyCli, DamagedCopyReportsEachProblemAndTheRestStillPasses) {
     QTemporaryDir tmp;
     const QString app = tmp.filePath(QStringLiteral("eu-demo"));
-    copyTree(kEuDemo, app);
+    readertest::CopyTree(kEuDemo, app);
     const QString intro = app + QStringLiteral("/0000/m2/23-qos/introduction.pdf");
     const QString form = app + QStringLiteral("/0000/m1/eu/12-form/ema/ema-form.pdf");
     const QString scs = app + QStringLiteral("/0003/m2/27-clin-sum/summary-clin-safety.pdf");
@@ -192,7 +184,7 @@ TEST(VerifyCli, UsageAndFolderErrors) {
 TEST(VerifyCli, UnreadableBackboneAndReferenceOutsideTheSubmissionFail) {
     QTemporaryDir tmp;
     const QString app = tmp.filePath(QStringLiteral("eu-demo"));
-    copyTree(kEuDemo, app);
+    readertest::CopyTree(kEuDemo, app);
     {
         QFile index(app + QStringLiteral("/0001/index.xml"));
         ASSERT_TRUE(index.open(QIODevice::ReadWrite));
