@@ -576,23 +576,28 @@ TEST_F(Display, EmptySectionPruning) {
     }
 }
 
-TEST_F(Display, JapaneseOlderCurrentNewLeavesAreHiddenInBothViews) {
+// A Japanese sequence may list a document of an older one again; the older entry then gives way in
+// both views. A document no later sequence lists is in force and stays.
+TEST_F(Display, JapaneseOlderEntryGivesWayOnlyToTheSameFileListedLater) {
     TSubmissionInfo* q0 = addSequence("0000", "jp");
     TSubmissionInfo* q1 = addSequence("0001", "jp");
     parse.ApplicationInfo->MaxSeqNum = QStringLiteral("0001");
-    TLeafInfo* older = addLeaf(q0, "a", "Older");
-    TLeafInfo* newest = addLeaf(q1, "b", "Newest");
+    TLeafInfo* relisted = addLeaf(q0, "a", "Listed again", "new", QString(), QStringLiteral("m1/toc.pdf"));
+    TLeafInfo* inForce = addLeaf(q0, "c", "In force", "new", QString(), QStringLiteral("m1/form.pdf"));
+    TLeafInfo* again = addLeaf(q1, "b", "Listed again", "new", QString(), QStringLiteral("../0000/m1/toc.pdf"));
     for (TTOCViewType view : {vtCurrentView, vtCumulativeView}) {
         tree.Clear();
         TVirtualNode* root = viewRoot();
-        TVirtualNode* s = sectionNode(root, section("m2", "Summaries", q0));
-        TVirtualNode* olderNode = leafNode(s, older);
-        TVirtualNode* newestNode = leafNode(s, newest);
+        TVirtualNode* s = sectionNode(root, section("m1", "Module 1", q0));
+        TVirtualNode* relistedNode = leafNode(s, relisted);
+        TVirtualNode* inForceNode = leafNode(s, inForce);
+        TVirtualNode* againNode = leafNode(s, again);
         tree.FullExpand();
         st.TOCViewType = view;
         RefreshTOCVisibility(st, tree);
-        EXPECT_FALSE(olderNode->IsVisible());
-        EXPECT_TRUE(newestNode->IsVisible());
+        EXPECT_FALSE(relistedNode->IsVisible());
+        EXPECT_TRUE(inForceNode->IsVisible());
+        EXPECT_TRUE(againNode->IsVisible());
     }
 }
 

@@ -17,4 +17,6 @@ struct TDmParse::TLeafIndex {
         QMultiHash<QString, TLeafInfo*> ById; // values in reading order per key via values()
     };
     QHash<const TSubmissionInfo*, PerSequence> Sequences;
+    // Leaf file (clean path) -> the highest sequence number listing it.
+    QHash<QString, QString> NewestSequenceByFile;
 };

@@ -4,7 +4,9 @@
 #include "model/backboneload_p.h"
 #include "model/dmparse.h"
 #include "model/leafindex_p.h"
+#include "model/regions.h"
 
+#include <QDir>
 #include <libxml/uri.h>
 
 namespace {
@@ -135,6 +137,14 @@ const TDmParse::TLeafIndex& TDmParse::leafIndex() const {
     const auto add = [&](TSubmissionInfo* s) {
         TLeafIndex::PerSequence& per = m_leafIndex->Sequences[s];
         indexSequence(s, m_leafIndex->OwnerByPath, per.FirstByUrl, per.ById);
+        // Only the Japanese display rule asks which sequence lists a file last.
+        if (ApplicationInfo->Region != Regions::JP)
+            return;
+        for (auto it = per.FirstByUrl.cbegin(); it != per.FirstByUrl.cend(); ++it) {
+            QString& newest = m_leafIndex->NewestSequenceByFile[QDir::cleanPath(it.key())];
+            if (s->SequenceNumber > newest)
+                newest = s->SequenceNumber;
+        }
     };
     if (single) {
         if (SubmissionInfo)
@@ -206,14 +216,6 @@ TLeafInfo* TDmParse::GetLeafInfoByHref(const QString& ownerFileName, const QStri
 bool TDmParse::IsFileListedByLaterSequence(const TLeafInfo& leaf) const {
     if (!leaf.SubmInfo || leaf.url.trimmed().isEmpty())
         return false;
-    const QString url = NormalizeContainerPath(leaf.url);
-    const TLeafIndex& index = leafIndex();
-    for (auto it = index.Sequences.cbegin(); it != index.Sequences.cend(); ++it) {
-        if (it.key()->SequenceNumber <= leaf.SubmInfo->SequenceNumber)
-            continue;
-        const TLeafInfo* other = it.value().FirstByUrl.value(url, nullptr);
-        if (other && other != &leaf)
-            return true;
-    }
-    return false;
+    const QString file = QDir::cleanPath(NormalizeContainerPath(leaf.url));
+    return leafIndex().NewestSequenceByFile.value(file) > leaf.SubmInfo->SequenceNumber;
 }
