@@ -8,6 +8,7 @@
 #include "model/lifecycle.h"
 #include "model/lifecyclestatus.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
@@ -126,13 +127,22 @@ TCurrentViewDocuments TDmParse::BuildCurrentViewDocuments() {
     const QString region = ApplicationInfo->Region;
     const bool jp = region == QLatin1String("jp");
     TLifecycleMerger merger(region, TitleLists, UserSettings);
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    // Window events get through every few dozen milliseconds while the documents are built.
+    const auto pendingEvents = [&] {
+        if (ProcessPendingEvents && sinceEvents.elapsed() >= 20) {
+            ProcessPendingEvents();
+            sinceEvents.start();
+        }
+    };
+    merger.Progress = pendingEvents;
     const DictPtr dict(xmlDictCreate());
 
     const std::vector<TSubmissionInfo*> sequences = sequencesNewestFirst(*ApplicationInfo);
     for (auto it = sequences.rbegin(); it != sequences.rend(); ++it) {
         const TSubmissionInfo* s = *it;
-        if (ProcessPendingEvents)
-            ProcessPendingEvents();
+        pendingEvents();
         if (s->BackboneInfo) {
             if (qx::DocPtr index = loadForMerge(s->BackboneInfo->BackboneUrl, dict.get())) {
                 if (!view.Index)
@@ -183,6 +193,23 @@ TCurrentViewDocuments TDmParse::BuildCurrentViewDocuments() {
     else
         merger.RestructureMergedXML(regionalRoot);
     return view;
+}
+
+std::shared_ptr<const TCurrentViewDocuments> TDmParse::CurrentViewDocuments() {
+    const TApplicationInfo* app = ApplicationInfo.get();
+    const bool logical = Config && Config->ShowSectionInLogical;
+    TViewDocsCache& c = m_viewDocs;
+    if (!c.Docs || c.App != app || c.Generation != app->Generation() || c.Type != int(BackboneInfoManager.BackboneType) ||
+        c.Region != app->Region || c.Logical != logical) {
+        c = {};
+        c.Docs = std::make_shared<TCurrentViewDocuments>(BuildCurrentViewDocuments());
+        c.App = app;
+        c.Generation = app->Generation();
+        c.Type = int(BackboneInfoManager.BackboneType);
+        c.Region = app->Region;
+        c.Logical = logical;
+    }
+    return c.Docs;
 }
 
 // ---------------------------------------------------------------------------------------------
