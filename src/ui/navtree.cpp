@@ -46,6 +46,15 @@ TNavTree::TNavTree(TDmParse& parse, TPopulatedTree kind, TNodeDisplayState& stat
       m_populator(std::make_unique<TTreePopulator>(parse, m_tree, kind, config)) {
     m_populator->Attach();
     m_populator->OnFilled = [this](TVirtualNode* node) { afterFill(node); };
+    // A fill of a large view takes a while: the busy cursor and a status text say so.
+    m_populator->ShowStatusText = [this, busy = false](const QString& text) mutable {
+        if (!text.isEmpty() && !busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else if (text.isEmpty() && busy)
+            QApplication::restoreOverrideCursor();
+        busy = !text.isEmpty();
+        Q_EMIT StatusText(text);
+    };
 
     m_model = new TTreeModel(&m_tree, this);
     TNodeDisplayFunctions f;

@@ -54,6 +54,8 @@ Q_SIGNALS:
     // Right-click on node, which is focused first; globalPos is where the popup goes.
     void PopupRequested(TVirtualNode* node, const QPoint& globalPos);
     void FocusChanged(TVirtualNode* node);
+    // Text for the status bar while a node is filled; empty when the fill is over.
+    void StatusText(const QString& text);
 
 private:
     bool isToc() const { return m_kind == TPopulatedTree::TableOfContents; }
