@@ -244,17 +244,23 @@ void TTreePopulator::FillNode(TVirtualNode* node) {
     } catch (const std::exception& e) {
         WriteLog(QStringLiteral("Error message: ") + QString::fromUtf8(e.what()));
     }
+    TNodeDisplayState state;
+    state.Parse = &m_parse;
+    state.Config = m_config;
     if (m_kind == TPopulatedTree::TableOfContents) {
         // The table of contents keeps its siblings in the configured order.
-        TNodeDisplayState state;
-        state.Parse = &m_parse;
-        state.Config = m_config;
         SortChildren(state, m_tree, node, true);
     }
-    if (ShowStatusText)
-        ShowStatusText(QString());
+    // The statuses the first paint needs, computed here where window events can get through: a
+    // large view holds tens of thousands of leaves.
+    for (TVirtualNode *n = node, *end = m_tree.GetNextSkipChildren(node); n && n != end; n = m_tree.GetNext(n)) {
+        RefreshLeafStatus(state, n);
+        pendingEvents();
+    }
     if (OnFilled)
         OnFilled(node);
+    if (ShowStatusText)
+        ShowStatusText(QString());
 }
 
 TVirtualNode* TTreePopulator::addSectionNode(TVirtualNode* parent, TSectionInfo* section, TItemNodeInfo* parentRecord) {
