@@ -156,6 +156,9 @@ public:
     // settings the build reads stay the same, so expanding the view again costs no new merge.
     // Readers must not change them.
     std::shared_ptr<const TCurrentViewDocuments> CurrentViewDocuments();
+    // Builds the version index the statuses are read from, when it is out of date, letting window
+    // events through meanwhile (ProcessPendingEvents). Main thread only.
+    void PrepareLifecycleIndex();
     // Drops the kept documents (a new application is read).
     void ForgetCurrentViewDocuments() { m_viewDocs = {}; }
     TLeafInfo* GetPreviousVersion(const TLeafInfo* leaf) const;

@@ -97,6 +97,46 @@ const TLifecycleIndex& TDmParse::LifecycleIndex() const {
     return *c.Index;
 }
 
+void TDmParse::PrepareLifecycleIndex() {
+    {
+        std::lock_guard<std::mutex> lock(g_cacheCreation);
+        if (!m_lifecycleCache)
+            m_lifecycleCache = std::make_shared<TLifecycleCache>();
+    }
+    TLifecycleCache& c = *m_lifecycleCache;
+    const TApplicationInfo* app = ApplicationInfo.get();
+    const quint64 generation = app->Generation();
+    const TBackboneType type = BackboneInfoManager.BackboneType;
+    const QString region = app->Region;
+    const auto current = [&] {
+        return c.Index && c.App == app && c.Generation == generation && c.Type == type && c.Region == region;
+    };
+    {
+        std::lock_guard<std::mutex> lock(c.Mutex);
+        if (current())
+            return;
+    }
+    // Built without the lock: a paint during the events may ask for statuses and builds its own.
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    auto index = std::make_unique<TLifecycleIndex>(*app, type == btApplication, [&] {
+        if (ProcessPendingEvents && sinceEvents.elapsed() >= 20) {
+            ProcessPendingEvents();
+            sinceEvents.start();
+        }
+    });
+    std::lock_guard<std::mutex> lock(c.Mutex);
+    // Kept only when the sequences did not change meanwhile.
+    if (current() || ApplicationInfo.get() != app || app->Generation() != generation ||
+        BackboneInfoManager.BackboneType != type || app->Region != region)
+        return;
+    c.Index = std::move(index);
+    c.App = app;
+    c.Generation = generation;
+    c.Type = type;
+    c.Region = region;
+}
+
 TLeafInfo* TDmParse::GetPreviousVersion(const TLeafInfo* leaf) const { return LifecycleIndex().GetPreviousVersion(leaf); }
 
 TLeafInfo* TDmParse::GetNextVersion(const TLeafInfo* leaf) const { return LifecycleIndex().GetNextVersion(leaf); }

@@ -253,6 +253,7 @@ void TTreePopulator::FillNode(TVirtualNode* node) {
     }
     // The statuses the first paint needs, computed here where window events can get through: a
     // large view holds tens of thousands of leaves.
+    m_parse.PrepareLifecycleIndex();
     for (TVirtualNode *n = node, *end = m_tree.GetNextSkipChildren(node); n && n != end; n = m_tree.GetNext(n)) {
         RefreshLeafStatus(state, n);
         pendingEvents();
