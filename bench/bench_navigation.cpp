@@ -1,6 +1,8 @@
 // Times what a reviewer does first in the main window on a large dossier: open it, expand the
-// table of contents, Expand All, switch between the current and cumulative views. Prints
-// milliseconds per step; run on the offscreen platform or under a display.
+// table of contents, Expand All, switch between the current and cumulative views. Prints, per
+// step, the milliseconds it took and the longest time the event loop went without running (a
+// timer ticks every few milliseconds; a gap is the time between two ticks, or between the start
+// or end of the step and the nearest tick), then the peak resident memory of the process.
 //
 //   QT_QPA_PLATFORM=offscreen bench-navigation DOSSIER-FOLDER
 
@@ -15,8 +17,29 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeView>
+#include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+// Peak resident set of this process so far, in KiB.
+long peakResidentKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+int leafCount(const TVirtualTree& tree) {
+    int n = 0;
+    for (const TVirtualNode* node : tree.Nodes())
+        n += node->Data().NodeType == ntLeaf ? 1 : 0;
+    return n;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -33,12 +56,33 @@ int main(int argc, char** argv) {
     TFrmMain window({QStringLiteral("quellon")});
     window.show();
     QCoreApplication::processEvents();
+
     QElapsedTimer clock;
+    qint64 lastTick = 0;
+    qint64 longestGap = 0;
+    qint64 longestGapOverall = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longestGap = std::max(longestGap, now - lastTick);
+        lastTick = now;
+    });
+    ticker.start();
+
+    std::printf("%-40s %8s %10s\n", "step", "ms", "longest gap");
     auto step = [&](const char* name, const auto& action) {
         clock.start();
+        lastTick = 0;
+        longestGap = 0;
         action();
         QCoreApplication::processEvents();
-        std::printf("%-40s %8lld ms\n", name, static_cast<long long>(clock.elapsed()));
+        const qint64 total = clock.elapsed();
+        longestGap = std::max(longestGap, total - lastTick);
+        longestGapOverall = std::max(longestGapOverall, longestGap);
+        std::printf("%-40s %8lld %8lld ms\n", name, static_cast<long long>(total), static_cast<long long>(longestGap));
+        std::fflush(stdout);
     };
     step("open", [&] { window.OpenApplication(QString::fromLocal8Bit(argv[1]), true); });
     TVirtualTree& toc = window.TocTree()->Tree();
@@ -48,7 +92,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     QTreeView* view = window.TocTree()->View();
-    step("expand the current view", [&] { view->expand(window.TocTree()->Model()->IndexOf(viewRoot)); });
+    const auto rootIndex = [&] { return window.TocTree()->Model()->IndexOf(viewRoot); };
+    step("expand the current view", [&] { view->expand(rootIndex()); });
+    step("collapse the current view", [&] { view->collapse(rootIndex()); });
+    step("expand the current view again", [&] { view->expand(rootIndex()); });
     step("Expand All (current view)", [&] {
         window.TocTree()->FocusNode(viewRoot);
         window.TocTree()->ExpandAll();
@@ -58,10 +105,18 @@ int main(int argc, char** argv) {
         window.TocTree()->FocusNode(viewRoot);
         window.TocTree()->ExpandAll();
     });
+    // Counted while both views' nodes exist: collapsing the view root drops them.
+    const int leaves = leafCount(toc);
     step("switch back to the current view", [&] { window.SetTOCViewType(vtCurrentView); });
     step("Collapse All", [&] {
         window.TocTree()->FocusNode(viewRoot);
         window.TocTree()->CollapseAll();
     });
+    const long peak = peakResidentKiB();
+    std::printf("%-40s %8lld ms\n", "longest event-loop gap", static_cast<long long>(longestGapOverall));
+    std::printf("%-40s %8d\n", "leaf nodes in the table of contents", leaves);
+    std::printf("%-40s %8.1f MiB\n", "peak resident memory", double(peak) / 1024.0);
+    if (leaves > 0)
+        std::printf("%-40s %8.2f KiB\n", "peak resident memory per leaf", double(peak) / leaves);
     return 0;
 }

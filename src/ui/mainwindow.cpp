@@ -202,6 +202,10 @@ void TFrmMain::FormCreate() {
                          QStringLiteral("VSTeCTDSV"), page("tsSequences"));
     page("tsSequences")->layout()->addWidget(m_seq->View());
     for (TNavTree* tree : {m_toc, m_seq}) {
+        connect(tree, &TNavTree::StatusText, this, [this](const QString& text) {
+            m_statusText->setText(text);
+            m_statusText->repaint();
+        });
         connect(tree, &TNavTree::PopupRequested, this,
                 [this, tree](TVirtualNode*, const QPoint& pos) { showTreePopup(tree, pos); });
         connect(tree, &TNavTree::NodeActivated, this,
@@ -209,10 +213,6 @@ void TFrmMain::FormCreate() {
         connect(tree, &TNavTree::FocusChanged, this, [this, tree] {
             if (tree == ActiveTree())
                 leftPageChanged();
-        });
-        connect(tree, &TNavTree::StatusText, this, [this](const QString& text) {
-            m_statusText->setText(text);
-            m_statusText->repaint();
         });
     }
     m_filterController = new TFilterController(*DmParse, GlobalFilter, ConfigItem, m_toc, m_seq, this);

@@ -14,8 +14,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cstdint>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <libxml/parserInternals.h>
 
 namespace {
@@ -188,8 +190,9 @@ bool sameText(const xmlChar* a, const char* b) { return std::strcmp(reinterpret_
 
 } // namespace
 
-TLeafAttr classifyLeafAttr(const xmlAttr* a) {
-    const char* prefix = a->ns && a->ns->prefix ? reinterpret_cast<const char*>(a->ns->prefix) : nullptr;
+namespace {
+
+TLeafAttr classifyLeafAttrName(const xmlAttr* a, const char* prefix) {
     for (const TLeafAttrName& n : kLeafAttrNames) {
         if (!sameText(a->name, n.local)) {
             // Without a DTD an unbound prefix stays part of the name ("xlink:href").
@@ -205,6 +208,34 @@ TLeafAttr classifyLeafAttr(const xmlAttr* a) {
             return n.kind;
     }
     return TLeafAttr::Other;
+}
+
+} // namespace
+
+TLeafAttr classifyLeafAttr(const xmlAttr* a) {
+    const char* prefix = a->ns && a->ns->prefix ? reinterpret_cast<const char*>(a->ns->prefix) : nullptr;
+    // A large view reads the same few attribute names hundreds of thousands of times. The names of
+    // one document share their storage, so the last answers are kept by name; the text is compared
+    // too, since a freed name's storage may come back with another one.
+    struct TSlot {
+        std::string Name;
+        std::string Prefix;
+        bool HasPrefix = false;
+        TLeafAttr Kind = TLeafAttr::Other;
+    };
+    thread_local TSlot slots[32];
+    const char* name = reinterpret_cast<const char*>(a->name);
+    const size_t h = (reinterpret_cast<std::uintptr_t>(a->name) >> 3) % std::size(slots);
+    TSlot& slot = slots[h];
+    if (!slot.Name.empty() && slot.Name == name && slot.HasPrefix == (prefix != nullptr) &&
+        (!prefix || slot.Prefix == prefix))
+        return slot.Kind;
+    const TLeafAttr kind = classifyLeafAttrName(a, prefix);
+    slot.Name = name;
+    slot.HasPrefix = prefix != nullptr;
+    slot.Prefix = prefix ? prefix : "";
+    slot.Kind = kind;
+    return kind;
 }
 
 bool TDmParse::skipLeafAttribute(TLeafAttr kind, const xmlAttr* a) {

@@ -162,6 +162,15 @@ public:
 
     // Merges every sequence's backbones, oldest first, into the current-view documents.
     TCurrentViewDocuments BuildCurrentViewDocuments();
+    // The same documents, built on first use and kept while the sequences, their order and the
+    // settings the build reads stay the same, so expanding the view again costs no new merge.
+    // Readers must not change them.
+    std::shared_ptr<const TCurrentViewDocuments> CurrentViewDocuments();
+    // Builds the version index the statuses are read from, when it is out of date, letting window
+    // events through meanwhile (ProcessPendingEvents). Main thread only.
+    void PrepareLifecycleIndex();
+    // Drops the kept documents (a new application is read).
+    void ForgetCurrentViewDocuments() { m_viewDocs = {}; }
     TLeafInfo* GetPreviousVersion(const TLeafInfo* leaf) const;
     TLeafInfo* GetNextVersion(const TLeafInfo* leaf) const;
     // Nothing when the leaf's sequence is not one of the application's.
@@ -248,4 +257,14 @@ private:
 
     struct TLifecycleCache;
     mutable std::shared_ptr<TLifecycleCache> m_lifecycleCache;
+
+    struct TViewDocsCache {
+        std::shared_ptr<const TCurrentViewDocuments> Docs;
+        const TApplicationInfo* App = nullptr;
+        quint64 Generation = ~quint64(0);
+        int Type = -1;
+        QString Region;
+        bool Logical = false;
+    };
+    TViewDocsCache m_viewDocs;
 };

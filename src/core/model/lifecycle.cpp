@@ -742,6 +742,8 @@ void TLifecycleMerger::restructureSection(xmlNode* section) {
     for (xmlNode* c = section->children; c; c = c->next)
         if (c->type == XML_ELEMENT_NODE && !isNamed(c, "leaf") && c->children)
             restructureSection(c);
+    if (Progress)
+        Progress();
     RestructureSectionChains(section, m_jp);
 }
 

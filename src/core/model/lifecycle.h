@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <libxml/tree.h>
 #include <memory>
 #include <unordered_map>
@@ -63,6 +64,10 @@ public:
     ~TLifecycleMerger();
     TLifecycleMerger(const TLifecycleMerger&) = delete;
     TLifecycleMerger& operator=(const TLifecycleMerger&) = delete;
+
+    // Called between sections while a document is restructured, so a caller can keep its window
+    // responsive during a long build.
+    std::function<void()> Progress;
 
     const QString& Region() const { return m_region; }
     bool IsJapanese() const { return m_jp; }

@@ -97,8 +97,13 @@ TLifecycleIndex::TKeyedList::lowerBound(QStringView key) const {
                             [](const TItem& item, QStringView k) { return quickCompare(item.Key, k) < 0; });
 }
 
-TLifecycleIndex::TLifecycleIndex(const TApplicationInfo& app, bool isApplication)
+TLifecycleIndex::TLifecycleIndex(const TApplicationInfo& app, bool isApplication,
+                                 const std::function<void()>& progress)
     : m_isApplication(isApplication), m_jp(app.Region == QLatin1String("jp")) {
+    const auto step = [&progress](int e) {
+        if (progress && e % 256 == 0)
+            progress();
+    };
     std::vector<TSubmissionInfo*> sorted;
     for (int i = 0; i < app.GetSubmissionCount(); ++i)
         sorted.push_back(app.GetSubmissionByIndex(i));
@@ -111,6 +116,7 @@ TLifecycleIndex::TLifecycleIndex(const TApplicationInfo& app, bool isApplication
     QString lastContainer;
     int lastFileId = -1;
     for (int pos = 0; pos < int(sorted.size()); ++pos) {
+        step(0);
         TSeq& seq = m_seqs[size_t(pos)];
         seq.Submission = sorted[size_t(pos)];
         const QString& number = seq.Submission->SequenceNumber;
@@ -153,6 +159,7 @@ TLifecycleIndex::TLifecycleIndex(const TApplicationInfo& app, bool isApplication
     // Every leaf that refers to another, filed under the sequences its reference names.
     std::vector<int> exact, folded;
     for (int e = 0; e < int(m_entries.size()); ++e) {
+        step(e);
         TEntry& entry = m_entries[size_t(e)];
         const QString ref = LeafModifiedReference(*entry.Leaf);
         if (ref.isEmpty())
@@ -205,6 +212,7 @@ TLifecycleIndex::TLifecycleIndex(const TApplicationInfo& app, bool isApplication
     // The answers for every leaf of the application.
     std::vector<int> list;
     for (int e = 0; e < int(m_entries.size()); ++e) {
+        step(e);
         TQuery q;
         q.Leaf = m_entries[size_t(e)].Leaf;
         q.Entry = e;

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringView>
+#include <functional>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -40,7 +41,8 @@ QString LifecycleStatusTextKey(unsigned char status);
 class TLifecycleIndex final {
 public:
     // isApplication: an application folder was opened (not a single sequence).
-    TLifecycleIndex(const TApplicationInfo& app, bool isApplication);
+    // progress, when given, is called now and then while the index is built.
+    TLifecycleIndex(const TApplicationInfo& app, bool isApplication, const std::function<void()>& progress = {});
 
     TLeafInfo* GetPreviousVersion(const TLeafInfo* leaf) const;
     TLeafInfo* GetNextVersion(const TLeafInfo* leaf) const;

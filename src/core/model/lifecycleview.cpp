@@ -8,6 +8,7 @@
 #include "model/lifecycle.h"
 #include "model/lifecyclestatus.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
@@ -97,6 +98,46 @@ const TLifecycleIndex& TDmParse::LifecycleIndex() const {
     return *c.Index;
 }
 
+void TDmParse::PrepareLifecycleIndex() {
+    {
+        std::lock_guard<std::mutex> lock(g_cacheCreation);
+        if (!m_lifecycleCache)
+            m_lifecycleCache = std::make_shared<TLifecycleCache>();
+    }
+    TLifecycleCache& c = *m_lifecycleCache;
+    const TApplicationInfo* app = ApplicationInfo.get();
+    const quint64 generation = app->Generation();
+    const TBackboneType type = BackboneInfoManager.BackboneType;
+    const QString region = app->Region;
+    const auto current = [&] {
+        return c.Index && c.App == app && c.Generation == generation && c.Type == type && c.Region == region;
+    };
+    {
+        std::lock_guard<std::mutex> lock(c.Mutex);
+        if (current())
+            return;
+    }
+    // Built without the lock: a paint during the events may ask for statuses and builds its own.
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    auto index = std::make_unique<TLifecycleIndex>(*app, type == btApplication, [&] {
+        if (ProcessPendingEvents && sinceEvents.elapsed() >= 20) {
+            ProcessPendingEvents();
+            sinceEvents.start();
+        }
+    });
+    std::lock_guard<std::mutex> lock(c.Mutex);
+    // Kept only when the sequences did not change meanwhile.
+    if (current() || ApplicationInfo.get() != app || app->Generation() != generation ||
+        BackboneInfoManager.BackboneType != type || app->Region != region)
+        return;
+    c.Index = std::move(index);
+    c.App = app;
+    c.Generation = generation;
+    c.Type = type;
+    c.Region = region;
+}
+
 TLeafInfo* TDmParse::GetPreviousVersion(const TLeafInfo* leaf) const { return LifecycleIndex().GetPreviousVersion(leaf); }
 
 TLeafInfo* TDmParse::GetNextVersion(const TLeafInfo* leaf) const { return LifecycleIndex().GetNextVersion(leaf); }
@@ -127,13 +168,22 @@ TCurrentViewDocuments TDmParse::BuildCurrentViewDocuments() {
     const QString region = ApplicationInfo->Region;
     const bool jp = region == QLatin1String("jp");
     TLifecycleMerger merger(region, TitleLists, UserSettings);
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    // Window events get through every few dozen milliseconds while the documents are built.
+    const auto pendingEvents = [&] {
+        if (ProcessPendingEvents && sinceEvents.elapsed() >= 20) {
+            ProcessPendingEvents();
+            sinceEvents.start();
+        }
+    };
+    merger.Progress = pendingEvents;
     const DictPtr dict(xmlDictCreate());
 
     const std::vector<TSubmissionInfo*> sequences = sequencesNewestFirst(*ApplicationInfo);
     for (auto it = sequences.rbegin(); it != sequences.rend(); ++it) {
         const TSubmissionInfo* s = *it;
-        if (ProcessPendingEvents)
-            ProcessPendingEvents();
+        pendingEvents();
         if (s->BackboneInfo) {
             if (qx::DocPtr index = loadForMerge(s->BackboneInfo->BackboneUrl, dict.get())) {
                 if (!view.Index)
@@ -184,6 +234,23 @@ TCurrentViewDocuments TDmParse::BuildCurrentViewDocuments() {
     else
         merger.RestructureMergedXML(regionalRoot);
     return view;
+}
+
+std::shared_ptr<const TCurrentViewDocuments> TDmParse::CurrentViewDocuments() {
+    const TApplicationInfo* app = ApplicationInfo.get();
+    const bool logical = Config && Config->ShowSectionInLogical;
+    TViewDocsCache& c = m_viewDocs;
+    if (!c.Docs || c.App != app || c.Generation != app->Generation() || c.Type != int(BackboneInfoManager.BackboneType) ||
+        c.Region != app->Region || c.Logical != logical) {
+        c = {};
+        c.Docs = std::make_shared<TCurrentViewDocuments>(BuildCurrentViewDocuments());
+        c.App = app;
+        c.Generation = app->Generation();
+        c.Type = int(BackboneInfoManager.BackboneType);
+        c.Region = app->Region;
+        c.Logical = logical;
+    }
+    return c.Docs;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -145,6 +145,12 @@ void TApplicationInfo::SortSubmissions(TSortType sortType) {
     const auto bySequence = [](const std::unique_ptr<TSubmissionInfo>& a, const std::unique_ptr<TSubmissionInfo>& b) {
         return a->SequenceNumber.compare(b->SequenceNumber, Qt::CaseInsensitive) > 0;
     };
+    // Caches keyed on the generation stay valid when the order does not change, as it mostly
+    // does not: views sort before every build.
+    std::vector<const TSubmissionInfo*> before;
+    before.reserve(m_list.size());
+    for (const auto& s : m_list)
+        before.push_back(s.get());
     if (sortType == stSequence) {
         std::stable_sort(m_list.begin(), m_list.end(), bySequence);
     } else {
@@ -158,6 +164,11 @@ void TApplicationInfo::SortSubmissions(TSortType sortType) {
                              return bySequence(a, b);
                          });
     }
+    bool same = true;
+    for (size_t i = 0; i < m_list.size() && same; ++i)
+        same = m_list[i].get() == before[i];
+    if (same)
+        return;
     ++m_generation;
     m_indexDirty = true;
 }

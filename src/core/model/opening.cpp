@@ -149,6 +149,7 @@ void TDmParse::BuildInternalAppInfo() {
     m_refusedSubmissions.clear();
     m_leafAttrSkipBuilt = false;
     m_pool.Map.clear();
+    ForgetCurrentViewDocuments();
 
     TSubmissionInfo* first = nullptr;
     TSubmissionInfo* last = nullptr; // the sequence of the last location, when it gave one

@@ -467,10 +467,36 @@ int CompareNodes(const TNodeDisplayState& st, const TVirtualNode* a, const TVirt
     }
 }
 
+namespace {
+
+// True when the members of each kind already follow each other in order, so a stable sort would
+// leave them where they are. Most nodes of a fresh tree are in order; this spares them the sort.
+bool kindsInOrder(const TNodeDisplayState& st, const std::vector<TVirtualNode*>& children) {
+    std::unordered_map<int, const TVirtualNode*> lastOfKind;
+    const TVirtualNode* previous = nullptr;
+    for (const TVirtualNode* c : children) {
+        const int kind = c->Data().NodeType;
+        // Runs of one kind, the common case, need no look-up.
+        const TVirtualNode* last = previous && previous->Data().NodeType == kind ? previous : nullptr;
+        if (!last) {
+            const auto it = lastOfKind.find(kind);
+            last = it == lastOfKind.end() ? nullptr : it->second;
+        }
+        if (last && CompareNodes(st, c, last) < 0)
+            return false;
+        if (previous && previous->Data().NodeType != kind)
+            lastOfKind[previous->Data().NodeType] = previous;
+        previous = c;
+    }
+    return true;
+}
+
+} // namespace
+
 void SortChildren(const TNodeDisplayState& st, TVirtualTree& tree, TVirtualNode* node, bool recursive) {
     TVirtualNode* parent = node ? node : tree.RootNode();
     const std::vector<TVirtualNode*>& children = parent->Children();
-    if (children.size() > 1) {
+    if (children.size() > 1 && !kindsInOrder(st, children)) {
         // Each kind is sorted among the slots it holds; the slots of other kinds stay put.
         std::vector<TVirtualNode*> order(children.begin(), children.end());
         std::unordered_map<int, std::vector<size_t>> slotsByKind;

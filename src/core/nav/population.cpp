@@ -24,6 +24,8 @@ Q_LOGGING_CATEGORY(lcPopulation, "quellon.nav.population")
 
 namespace {
 
+constexpr qint64 kEventInterval = 20; // milliseconds between two rounds of window events during a build
+
 bool isElementNamed(const xmlNode* n, const char* name) {
     return qx::isElement(n, name);
 }
@@ -122,8 +124,12 @@ bool TTreePopulator::showSectionInLogical() const {
 }
 
 void TTreePopulator::pendingEvents() const {
-    if (m_parse.ProcessPendingEvents)
-        m_parse.ProcessPendingEvents();
+    // Letting events through costs far more than adding a node; a few dozen times a second keeps
+    // the window responsive without slowing a build of many thousand nodes.
+    if (!m_parse.ProcessPendingEvents || (m_sinceEvents.isValid() && m_sinceEvents.elapsed() < kEventInterval))
+        return;
+    m_parse.ProcessPendingEvents();
+    m_sinceEvents.start();
 }
 
 void TTreePopulator::addPlaceholder(TVirtualNode* node, const QString& text) {
@@ -238,17 +244,24 @@ void TTreePopulator::FillNode(TVirtualNode* node) {
     } catch (const std::exception& e) {
         WriteLog(QStringLiteral("Error message: ") + QString::fromUtf8(e.what()));
     }
+    TNodeDisplayState state;
+    state.Parse = &m_parse;
+    state.Config = m_config;
     if (m_kind == TPopulatedTree::TableOfContents) {
         // The table of contents keeps its siblings in the configured order.
-        TNodeDisplayState state;
-        state.Parse = &m_parse;
-        state.Config = m_config;
         SortChildren(state, m_tree, node, true);
     }
-    if (ShowStatusText)
-        ShowStatusText(QString());
+    // The statuses the first paint needs, computed here where window events can get through: a
+    // large view holds tens of thousands of leaves.
+    m_parse.PrepareLifecycleIndex();
+    for (TVirtualNode *n = node, *end = m_tree.GetNextSkipChildren(node); n && n != end; n = m_tree.GetNext(n)) {
+        RefreshLeafStatus(state, n);
+        pendingEvents();
+    }
     if (OnFilled)
         OnFilled(node);
+    if (ShowStatusText)
+        ShowStatusText(QString());
 }
 
 TVirtualNode* TTreePopulator::addSectionNode(TVirtualNode* parent, TSectionInfo* section, TItemNodeInfo* parentRecord) {
@@ -299,7 +312,8 @@ void TTreePopulator::AddSubNodesToCurrentNode(TVirtualNode* node) {
     if (app.GetSubmissionCount() == 0)
         return;
     TSubmissionInfo* oldest = app.GetSubmissionByIndex(app.GetSubmissionCount() - 1);
-    TCurrentViewDocuments docs = m_parse.BuildCurrentViewDocuments();
+    const std::shared_ptr<const TCurrentViewDocuments> kept = m_parse.CurrentViewDocuments();
+    const TCurrentViewDocuments& docs = *kept;
     m_tree.BeginUpdate();
     try {
         if (xmlNode* regionalRoot = qx::root(docs.Regional.get()))

@@ -6,6 +6,7 @@
 
 #include "model/model.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -80,6 +81,7 @@ private:
     TVirtualTree& m_tree;
     TPopulatedTree m_kind;
     const TConfigItem* m_config;
+    mutable QElapsedTimer m_sinceEvents; // since window events were last let through
 
     bool showSectionInLogical() const;
     void pendingEvents() const;
