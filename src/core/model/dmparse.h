@@ -159,7 +159,8 @@ public:
     // ---- Lifecycle (lifecycleview.cpp, lifecyclestatus.cpp, jplifecycle.cpp) ----
 
     // Merges every sequence's backbones, oldest first, into the current-view documents.
-    TCurrentViewDocuments BuildCurrentViewDocuments();
+    // app: the sequences to merge, by default those of the open application.
+    TCurrentViewDocuments BuildCurrentViewDocuments(const TApplicationInfo* app = nullptr);
     TLeafInfo* GetPreviousVersion(const TLeafInfo* leaf) const;
     TLeafInfo* GetNextVersion(const TLeafInfo* leaf) const;
     // Nothing when the leaf's sequence is not one of the application's.

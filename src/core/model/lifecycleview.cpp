@@ -122,14 +122,16 @@ std::vector<TLeafInfo*> TDmParse::GetLifecycleList(const TLeafInfo* leaf) const 
 
 // ---------------------------------------------------------------------------------------------
 
-TCurrentViewDocuments TDmParse::BuildCurrentViewDocuments() {
+TCurrentViewDocuments TDmParse::BuildCurrentViewDocuments(const TApplicationInfo* app) {
     TCurrentViewDocuments view;
-    const QString region = ApplicationInfo->Region;
+    if (!app)
+        app = ApplicationInfo.get();
+    const QString region = app->Region;
     const bool jp = region == QLatin1String("jp");
     TLifecycleMerger merger(region, TitleLists, UserSettings);
     const DictPtr dict(xmlDictCreate());
 
-    const std::vector<TSubmissionInfo*> sequences = sequencesNewestFirst(*ApplicationInfo);
+    const std::vector<TSubmissionInfo*> sequences = sequencesNewestFirst(*app);
     for (auto it = sequences.rbegin(); it != sequences.rend(); ++it) {
         const TSubmissionInfo* s = *it;
         if (ProcessPendingEvents)

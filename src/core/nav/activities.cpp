@@ -110,6 +110,25 @@ TActivity BuildActivity(const TApplicationInfo& app, TSubmissionInfo& s) {
     return a;
 }
 
+std::unique_ptr<TApplicationInfo> ActivityApplication(const TApplicationInfo& app, const TActivity& activity,
+                                                      const TSubmissionInfo& s) {
+    auto out = std::make_unique<TApplicationInfo>();
+    out->Region = app.Region.isEmpty() ? s.Region : app.Region;
+    out->Caption = app.Caption;
+    out->DrugNames = app.DrugNames;
+    out->FolderName = app.FolderName;
+    out->AppFolderName = app.AppFolderName;
+    out->PhysicalFolderName = app.PhysicalFolderName;
+    if (out->Region == Regions::EU || out->Region == Regions::CH)
+        out->AUECTDNumber = activity.Key;
+    else
+        out->AUECTDNumber = out->Region == Regions::CA ? s.ApplicationNumber : s.SubmissionIdentifier;
+    out->AUSubmissionNumber = s.SequenceNumber;
+    for (TSubmissionInfo* m : activity.Members)
+        out->BorrowSubmission(m);
+    return out;
+}
+
 int TActivityList::Open(const TApplicationInfo& app, TSubmissionInfo& s, bool* created) {
     if (created)
         *created = false;
@@ -122,7 +141,8 @@ int TActivityList::Open(const TApplicationInfo& app, TSubmissionInfo& s, bool* c
     for (size_t i = 0; i < Groups.size(); ++i)
         if (Groups[i].Title.trimmed() == a.Key.trimmed())
             return int(i);
-    a.Tag = int(Groups.size());
+    a.Tag = m_nextTag++;
+    a.App = ActivityApplication(app, a, s);
     for (const TSubmissionInfo* m : a.Members)
         if (!SequenceInAVList.contains(m->SequenceNumber))
             SequenceInAVList.append(m->SequenceNumber);
@@ -140,7 +160,15 @@ bool TActivityList::Remove(int tag) {
     return true;
 }
 
+int TActivityList::IndexOfTag(int tag) const {
+    for (size_t i = 0; i < Groups.size(); ++i)
+        if (Groups[i].Tag == tag)
+            return int(i);
+    return -1;
+}
+
 void TActivityList::Clear() {
+    m_nextTag = 0;
     Groups.clear();
     SequenceInAVList.clear();
 }

@@ -167,6 +167,17 @@ void TTreePopulator::AddApplicationToTreeView(TVirtualNode* parentNode) {
     pendingEvents();
 }
 
+TVirtualNode* TTreePopulator::AddActivityRoot(TApplicationInfo* app) {
+    m_tree.Clear();
+    TVirtualNode* root = m_tree.AddChild(nullptr, [&](TVirtualNode* n) {
+        n->Data().NodeType = ntCurrent;
+        n->Data().AppInfo = app;
+        n->Data().BelongTovstTree = &m_tree;
+    });
+    addPlaceholder(root, langText("str.loading") + QStringLiteral("..."));
+    return root;
+}
+
 void TTreePopulator::AddSingleSubmissionToTreeView(TVirtualNode* parentNode) {
     m_tree.Clear();
     TApplicationInfo* app = m_parse.ApplicationInfo.get();
@@ -294,12 +305,13 @@ void TTreePopulator::addModule1(xmlNode* regionalRoot, TSubmissionInfo* owner, b
 void TTreePopulator::AddSubNodesToCurrentNode(TVirtualNode* node) {
     if (!node || node->Data().NodeType != ntCurrent)
         return;
-    TApplicationInfo& app = *m_parse.ApplicationInfo;
+    // An activity's view root brings its own application holding only the activity's sequences.
+    TApplicationInfo& app = node->Data().AppInfo ? *node->Data().AppInfo : *m_parse.ApplicationInfo;
     app.SortSubmissions(stSequence);
     if (app.GetSubmissionCount() == 0)
         return;
     TSubmissionInfo* oldest = app.GetSubmissionByIndex(app.GetSubmissionCount() - 1);
-    TCurrentViewDocuments docs = m_parse.BuildCurrentViewDocuments();
+    TCurrentViewDocuments docs = m_parse.BuildCurrentViewDocuments(&app);
     m_tree.BeginUpdate();
     try {
         if (xmlNode* regionalRoot = qx::root(docs.Regional.get()))

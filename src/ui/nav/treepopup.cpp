@@ -82,6 +82,7 @@ bool TTreePopup::HasCommand(TTreePopupItem item) {
     case P::GroupByRelatedSequence:
     case P::HierarchicalDisplay:
     case P::SequentialDisplay:
+    case P::RegulatoryActivityView:
         return true;
     default:
         return false;
