@@ -67,6 +67,13 @@ TEST_F(Activities, EuTitlesComeFromTheLowestSequencesEnvelope) {
     const TActivity a = BuildActivity(*parse.ApplicationInfo, *second);
     EXPECT_EQ(numbers(a), (QStringList{"0000", "0001"}));
     EXPECT_EQ(a.Title, QStringLiteral("EMEA/H/C/1 EMEA/H/C/2 - 0000 <2020-02-01 maa>"));
+
+    // A version 3 envelope names the number in its submission only, and carries no date.
+    first->SubmissionDate.clear();
+    TEuEnvelope& v3 = *first->EuEnvelopeList.front();
+    v3.ApplicationNumbers.clear();
+    v3.SubmissionNumber = QStringLiteral("EMEA/H/C/006123");
+    EXPECT_EQ(BuildActivity(*parse.ApplicationInfo, *first).Title, QStringLiteral("EMEA/H/C/006123 - 0000 <maa>"));
 }
 
 TEST_F(Activities, ChoosingAPlacedSequenceReopensItsGroup) {

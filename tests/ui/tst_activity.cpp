@@ -96,8 +96,7 @@ private Q_SLOTS:
         QCOMPARE(view->OpenGroup(), 0);
         QVERIFY(view->SwitchAction()->isEnabled());
         QCOMPARE(view->CaptionButton(0)->toolTip(), QStringLiteral("0000"));
-        QVERIFY2(view->CaptionButton(0)->text().contains(QStringLiteral("- 0000 <")),
-                 qPrintable(view->CaptionButton(0)->text()));
+        QCOMPARE(view->CaptionButton(0)->text(), QStringLiteral("EMEA/H/C/006123 - 0000 <maa>"));
         TNavTree* tree = view->Tree(0);
         QAbstractItemModelTester tester(tree->Model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         TVirtualNode* root = tree->Tree().GetFirst();

@@ -26,11 +26,19 @@ QString joinedNumbers(const QStringList& numbers) {
     return out;
 }
 
+// The application numbers an EU envelope names; a version 3 envelope has only its submission's
+// number, which is the same kind of number.
+QStringList euNumbers(const TEuEnvelope& e) {
+    if (e.ApplicationNumbers.isEmpty() && !e.SubmissionNumber.trimmed().isEmpty())
+        return {e.SubmissionNumber.trimmed()};
+    return e.ApplicationNumbers;
+}
+
 // The key of an activity as its choosing sequence names it.
 QString keyOf(const TSubmissionInfo& s, const QString& region) {
     if (region == Regions::EU && !s.EuEnvelopeList.empty()) {
         const TEuEnvelope& e = *s.EuEnvelopeList.front();
-        return joinedNumbers(e.ApplicationNumbers) + QStringLiteral("- ") + e.SeqNumber;
+        return joinedNumbers(euNumbers(e)) + QStringLiteral("- ") + e.SeqNumber;
     }
     if (region == Regions::CH && !s.CHEnvelopeList.empty()) {
         const TCHEnvelope& e = *s.CHEnvelopeList.front();
@@ -43,7 +51,7 @@ QString titleOf(const TSubmissionInfo& l, const QString& region) {
     QString head;
     if (region == Regions::EU && !l.EuEnvelopeList.empty()) {
         const TEuEnvelope& e = *l.EuEnvelopeList.front();
-        head = joinedNumbers(e.ApplicationNumbers) + QStringLiteral("- ") + e.SeqNumber;
+        head = joinedNumbers(euNumbers(e)) + QStringLiteral("- ") + e.SeqNumber;
     } else if (region == Regions::CH && !l.CHEnvelopeList.empty()) {
         const TCHEnvelope& e = *l.CHEnvelopeList.front();
         head = joinedNumbers(e.ApplicationNumbers) + QStringLiteral("- ") + e.ECTDSequence;
@@ -52,7 +60,10 @@ QString titleOf(const TSubmissionInfo& l, const QString& region) {
     } else {
         head = l.SubmissionIdentifier + QStringLiteral(" - ") + l.SequenceNumber;
     }
-    return head + QStringLiteral(" <") + l.SubmissionDate + QLatin1Char(' ') + l.SubmissionType + QLatin1Char('>');
+    // A sequence without a date (EU envelopes carry none) shows its type alone.
+    const QString date = l.SubmissionDate.trimmed();
+    return head + QStringLiteral(" <") + (date.isEmpty() ? QString() : date + QLatin1Char(' ')) + l.SubmissionType +
+           QLatin1Char('>');
 }
 
 } // namespace
