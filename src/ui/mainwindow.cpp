@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "model/addsequence.h"
 #include "model/dmparse.h"
+#include "ui/activity/activityview.h"
 #include "ui/app/aboutbox.h"
 #include "ui/app/formstrings.h"
 #include "ui/app/messages.h"
@@ -44,6 +45,7 @@
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
@@ -224,6 +226,7 @@ void TFrmMain::FormCreate() {
     m_filterController->SaveConfig = [this] { WriteConfigItemToXml(); };
     m_filterController->ShowCurrentView = [this] { SetTOCViewType(vtCurrentView); };
     m_filterController->ConnectMenus(m_menus);
+    buildActivityView();
     DmLang().SetTitleHandler([this](const QString& title) {
         QGuiApplication::setApplicationDisplayName(title);
         setWindowTitle(title);
@@ -261,6 +264,45 @@ void TFrmMain::FormCreate() {
     m_timer2->setSingleShot(true);
     m_timer2->setInterval(0);
     connect(m_timer2, &QTimer::timeout, this, &TFrmMain::Timer2Timer);
+}
+
+void TFrmMain::buildActivityView() {
+    QWidget* avPage = page("tsRegActivity");
+    auto* layout = new QVBoxLayout(avPage);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_activity = new TActivityView(*DmParse, m_displayState, &ConfigItem, avPage);
+    layout->addWidget(m_activity);
+    QToolBar* bar = m_filterController->ToolBar(avPage);
+    bar->addSeparator();
+    bar->addAction(m_activity->SwitchAction());
+    TTreeFilters& filters = m_filterController->Filters();
+    m_filterController->FindOtherTree = [this](const TVirtualTree& tree) { return m_activity->TreeOf(tree); };
+    filters.DoAllAVFilters = [this] {
+        if (TNavTree* tree = m_activity->OpenTree())
+            m_filterController->Filters().DoAllFilters(tree->Tree(), fkActivity);
+    };
+    m_activity->OnFilled = [this](TNavTree* tree, TVirtualNode* node) {
+        m_filterController->ActivityFilled(tree, node);
+    };
+    m_activity->OnGroupOpened = [this](TNavTree* tree) {
+        if (m_filterController->Filters().AnythingToFilter())
+            m_filterController->Filters().DoAllFilters(tree->Tree(), fkActivity);
+    };
+    connect(m_activity, &TActivityView::NodeActivated, this,
+            [this](TVirtualNode* node) { Q_EMIT OpenNodeRequested(&node->Data(), true); });
+    connect(m_activity, &TActivityView::StatusText, this, [this](const QString& text) {
+        m_statusText->setText(text);
+        m_statusText->repaint();
+    });
+}
+
+void TFrmMain::OpenRegulatoryActivity(TSubmissionInfo* sequence) {
+    if (!sequence)
+        return;
+    setPageVisible("tsRegActivity", true);
+    m_leftPages->setCurrentWidget(page("tsRegActivity"));
+    m_activity->OpenActivity(sequence);
+    leftPageChanged();
 }
 
 void TFrmMain::LoadConfigItemFromXml() { ::LoadConfigItemFromXml(ConfigItem, GetConfigFileName(), &GlobalFilter); }
@@ -430,6 +472,7 @@ void TFrmMain::OpenFolder(const QString& folder) {
 
     m_filterController->Clear();
     m_verify->StopAndForget();
+    m_activity->Clear();
     m_toc->Clear();
     m_seq->Clear();
     SetTOCViewType(vtCurrentView);
@@ -450,8 +493,8 @@ void TFrmMain::OpenFolder(const QString& folder) {
         QApplication::restoreOverrideCursor();
         return;
     }
-    // The activity view has no content of its own yet: its tab stays hidden rather than empty.
-    setPageVisible("tsRegActivity", false);
+    // Activities are made of related sequences: only an application has them.
+    setPageVisible("tsRegActivity", type == btApplication);
     setStatusText(QStringLiteral("msg.mainunit.init.data"), QStringLiteral("Initialising data..."));
     ConfigItem.LastOpenedPath = folder;
     WriteConfigItemToXml();
@@ -543,6 +586,7 @@ void TFrmMain::AddInprogressSequence(const QString& requested) {
         const TAddSequenceVerdict verdict = AddInProcessSequence(*DmParse, folder, [this] {
             if (m_docArea->TabCount() > 0)
                 m_docArea->CloseAllTabs();
+            m_activity->Clear();
             m_toc->Clear();
             m_seq->Clear();
         });
@@ -666,6 +710,11 @@ void TFrmMain::buildTreePopup() {
             [this] { m_menus.SequentialDisplay->trigger(); });
     connect(m_treePopup->Action(P::SwitchViewType), &QAction::triggered, this, [this] {
         SetTOCViewType(TOCViewType() == vtCumulativeView ? vtCurrentView : vtCumulativeView);
+    });
+    connect(m_treePopup->Action(P::RegulatoryActivityView), &QAction::triggered, this, [this, focused] {
+        TItemNodeInfo* node = focused();
+        if (node && node->NodeType == ntSubmission)
+            OpenRegulatoryActivity(node->SubmInfo);
     });
     connect(m_treePopup->Action(P::OpenCoverLetter), &QAction::triggered, this,
             [this] { OpenSequenceDocuments(m_popupTree, TSequenceDocument::CoverLetter); });
@@ -811,6 +860,9 @@ void TFrmMain::ChangeLanguage(const QString& lang) {
         m_startPage->setSource(QUrl::fromLocalFile(ConfigItem.Homepage));
     ApplyWindowLayout(this, ConfigItem.ApplicationLang);
     setNavigationPaneWidth(NavigationPaneWidthForLanguage(ConfigItem.ApplicationLang, m_leftPane->width()));
+    // Titles of the activity tree come from the language.
+    if (m_activity->GroupCount() > 0)
+        m_activity->ReBuildActivityView();
     WriteConfigItemToXml();
 }
 

@@ -28,6 +28,7 @@ class TTreePopup;
 class TVirtualNode;
 enum class TSequenceDocument;
 
+class TActivityView;
 class TDocumentArea;
 class TFilterController;
 class QProgressBar;
@@ -68,6 +69,10 @@ public:
     TNavTree* TocTree() const { return m_toc; }
     TNavTree* SequenceTree() const { return m_seq; }
     TFilterController* FilterController() const { return m_filterController; }
+    TActivityView* ActivityView() const { return m_activity; }
+    // "Regulatory Activity View" on a sequence of the sequences tree: builds or opens its activity
+    // and shows the tab.
+    void OpenRegulatoryActivity(TSubmissionInfo* sequence);
     // Switches the table of contents between the current and the cumulative view.
     void SetTOCViewType(TTOCViewType type);
     TTOCViewType TOCViewType() const { return m_displayState.TOCViewType; }
@@ -153,6 +158,8 @@ private:
     TNavTree* m_toc = nullptr;
     TNavTree* m_seq = nullptr;
     TFilterController* m_filterController = nullptr;
+    TActivityView* m_activity = nullptr;
+    void buildActivityView();
     void populateTrees(TBackboneType type);
     TFrmVerifyResult* m_verifyForm = nullptr;
     TVerifyController* m_verify = nullptr;

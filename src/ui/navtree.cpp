@@ -61,10 +61,14 @@ TNavTree::TNavTree(TDmParse& parse, TPopulatedTree kind, TNodeDisplayState& stat
     m_model = new TTreeModel(&m_tree, this);
     TNodeDisplayFunctions f;
     f.Text = [this](const TVirtualNode* n) {
+        if (ViewRootText && n->Data().NodeType == ntCurrent)
+            return ViewRootText(n);
         auto* node = const_cast<TVirtualNode*>(n);
         return isToc() ? GetTOCNodeText(m_state, node) : GetSVNodeText(m_state, node);
     };
     f.TextRuns = [this](const TVirtualNode* n) {
+        if (ViewRootText && n->Data().NodeType == ntCurrent)
+            return TTextRuns(); // the plain text above
         auto* node = const_cast<TVirtualNode*>(n);
         return isToc() ? GetTOCTextRuns(m_state, node) : GetSVTextRuns(m_state, node);
     };
@@ -158,6 +162,8 @@ void TNavTree::ExpandForFilter(TVirtualNode* node) {
 }
 
 QString TNavTree::NodeText(TVirtualNode* node) const {
+    if (ViewRootText && node && node->Data().NodeType == ntCurrent)
+        return ViewRootText(node);
     return isToc() ? GetTOCNodeText(m_state, node) : GetSVNodeText(m_state, node);
 }
 

@@ -51,6 +51,9 @@ public:
     void SetBuildingHierarchical(bool building) { m_state.IsBuildingHierarchical = building; }
     // What the tree shows for node.
     QString NodeText(TVirtualNode* node) const;
+    // When set, the text of a view root (an activity tree names its root after its view and
+    // lowest sequence).
+    std::function<QString(const TVirtualNode*)> ViewRootText;
     // After a node was filled (and sorted), before the rows are refreshed: the filters' hook.
     std::function<void(TVirtualNode*)> OnFilled;
     // "Expand All" / "Collapse All" on the focused node, with the hourglass cursor.

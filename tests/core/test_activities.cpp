@@ -67,6 +67,13 @@ TEST_F(Activities, EuTitlesComeFromTheLowestSequencesEnvelope) {
     const TActivity a = BuildActivity(*parse.ApplicationInfo, *second);
     EXPECT_EQ(numbers(a), (QStringList{"0000", "0001"}));
     EXPECT_EQ(a.Title, QStringLiteral("EMEA/H/C/1 EMEA/H/C/2 - 0000 <2020-02-01 maa>"));
+
+    // A version 3 envelope names the number in its submission only, and carries no date.
+    first->SubmissionDate.clear();
+    TEuEnvelope& v3 = *first->EuEnvelopeList.front();
+    v3.ApplicationNumbers.clear();
+    v3.SubmissionNumber = QStringLiteral("EMEA/H/C/006123");
+    EXPECT_EQ(BuildActivity(*parse.ApplicationInfo, *first).Title, QStringLiteral("EMEA/H/C/006123 - 0000 <maa>"));
 }
 
 TEST_F(Activities, ChoosingAPlacedSequenceReopensItsGroup) {
@@ -90,6 +97,57 @@ TEST_F(Activities, ChoosingAPlacedSequenceReopensItsGroup) {
     EXPECT_TRUE(list.SequenceInAVList.contains(QStringLiteral("0003"))) << "removed sequences stay listed";
     EXPECT_EQ(list.Open(*parse.ApplicationInfo, *s3, &created), 1);
     EXPECT_TRUE(created) << "its group is gone, so a new one is built";
+}
+
+TEST_F(Activities, AGroupMadeAfterARemovalGetsATagOfItsOwn) {
+    TSubmissionInfo* s1 = add("0001", {});
+    TSubmissionInfo* s2 = add("0002", {});
+    TSubmissionInfo* s3 = add("0003", {});
+    TActivityList list;
+    list.Open(*parse.ApplicationInfo, *s1);
+    list.Open(*parse.ApplicationInfo, *s2);
+    ASSERT_TRUE(list.Remove(0));
+    list.Open(*parse.ApplicationInfo, *s3);
+    ASSERT_EQ(list.Groups.size(), 2u);
+    EXPECT_NE(list.Groups[0].Tag, list.Groups[1].Tag);
+    // Removing by the new group's tag must not take the older one with it.
+    ASSERT_TRUE(list.Remove(list.Groups[1].Tag));
+    ASSERT_EQ(list.Groups.size(), 1u);
+    EXPECT_EQ(list.Groups[0].Members.front(), s2);
+    EXPECT_EQ(list.IndexOfTag(list.Groups[0].Tag), 0);
+    EXPECT_EQ(list.IndexOfTag(99), -1);
+}
+
+TEST_F(Activities, TheActivityApplicationBorrowsOnlyTheMembers) {
+    add("0001", {});
+    TSubmissionInfo* s2 = add("0002", {});
+    TSubmissionInfo* s4 = add("0004", {QStringLiteral("0002")});
+    s4->SubmissionIdentifier = QStringLiteral("NDA999");
+    {
+        TActivityList list;
+        list.Open(*parse.ApplicationInfo, *s4);
+        ASSERT_EQ(list.Groups.size(), 1u);
+        const TApplicationInfo& app = *list.Groups[0].App;
+        ASSERT_EQ(app.GetSubmissionCount(), 2);
+        EXPECT_EQ(app.GetSubmissionBySequenceNum(QStringLiteral("0002")), s2);
+        EXPECT_EQ(app.GetSubmissionBySequenceNum(QStringLiteral("0004")), s4);
+        EXPECT_EQ(app.GetSubmissionBySequenceNum(QStringLiteral("0001")), nullptr);
+        EXPECT_EQ(app.Region, QStringLiteral("us"));
+        EXPECT_EQ(app.AUECTDNumber, QStringLiteral("NDA999")) << "the choosing sequence's identifier";
+        EXPECT_EQ(app.AUSubmissionNumber, QStringLiteral("0004"));
+        // A borrowing list takes no owned sequence: it could not tell which to free.
+        auto owned = std::make_unique<TSubmissionInfo>();
+        owned->SequenceNumber = QStringLiteral("0007");
+        EXPECT_EQ(list.Groups[0].App->AddToSubmissionList(owned), nullptr);
+        EXPECT_TRUE(owned);
+        list.Groups[0].App->DeleteSubmissionByIndex(0);
+        EXPECT_EQ(list.Groups[0].App->GetSubmissionCount(), 1);
+    }
+    // The groups are gone; the application's sequences are not.
+    ASSERT_EQ(parse.ApplicationInfo->GetSubmissionCount(), 3);
+    EXPECT_EQ(parse.ApplicationInfo->GetSubmissionBySequenceNum(QStringLiteral("0002"))->SequenceNumber,
+              QStringLiteral("0002"));
+    EXPECT_EQ(s4->SubmissionIdentifier, QStringLiteral("NDA999"));
 }
 
 } // namespace

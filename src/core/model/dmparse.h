@@ -161,7 +161,8 @@ public:
     // ---- Lifecycle (lifecycleview.cpp, lifecyclestatus.cpp, jplifecycle.cpp) ----
 
     // Merges every sequence's backbones, oldest first, into the current-view documents.
-    TCurrentViewDocuments BuildCurrentViewDocuments();
+    // app: the sequences to merge, by default those of the open application.
+    TCurrentViewDocuments BuildCurrentViewDocuments(const TApplicationInfo* app = nullptr);
     // The same documents, built on first use and kept while the sequences, their order and the
     // settings the build reads stay the same, so expanding the view again costs no new merge.
     // Readers must not change them.

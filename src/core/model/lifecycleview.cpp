@@ -163,9 +163,11 @@ std::vector<TLeafInfo*> TDmParse::GetLifecycleList(const TLeafInfo* leaf) const 
 
 // ---------------------------------------------------------------------------------------------
 
-TCurrentViewDocuments TDmParse::BuildCurrentViewDocuments() {
+TCurrentViewDocuments TDmParse::BuildCurrentViewDocuments(const TApplicationInfo* app) {
     TCurrentViewDocuments view;
-    const QString region = ApplicationInfo->Region;
+    if (!app)
+        app = ApplicationInfo.get();
+    const QString region = app->Region;
     const bool jp = region == QLatin1String("jp");
     TLifecycleMerger merger(region, TitleLists, UserSettings);
     QElapsedTimer sinceEvents;
@@ -180,7 +182,7 @@ TCurrentViewDocuments TDmParse::BuildCurrentViewDocuments() {
     merger.Progress = pendingEvents;
     const DictPtr dict(xmlDictCreate());
 
-    const std::vector<TSubmissionInfo*> sequences = sequencesNewestFirst(*ApplicationInfo);
+    const std::vector<TSubmissionInfo*> sequences = sequencesNewestFirst(*app);
     for (auto it = sequences.rbegin(); it != sequences.rend(); ++it) {
         const TSubmissionInfo* s = *it;
         pendingEvents();

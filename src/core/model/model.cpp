@@ -84,10 +84,32 @@ int TSubmissionInfo::LeafCount() const {
 // ---- TApplicationInfo ----
 
 TApplicationInfo::TApplicationInfo() = default;
-TApplicationInfo::~TApplicationInfo() = default;
+TApplicationInfo::~TApplicationInfo() {
+    releaseBorrowed(0, m_list.size());
+}
+
+void TApplicationInfo::releaseBorrowed(size_t first, size_t last) {
+    if (!m_borrows)
+        return;
+    for (size_t i = first; i < last && i < m_list.size(); ++i)
+        (void)m_list[i].release();
+}
+
+TSubmissionInfo* TApplicationInfo::BorrowSubmission(TSubmissionInfo* submission) {
+    if (!submission || GetSubmissionBySequenceNum(submission->SequenceNumber))
+        return nullptr;
+    // Owned and borrowed sequences never mix: the list would not know which to free.
+    if (!m_borrows && !m_list.empty())
+        return nullptr;
+    m_borrows = true;
+    m_list.emplace_back(submission);
+    ++m_generation;
+    m_indexDirty = true;
+    return submission;
+}
 
 TSubmissionInfo* TApplicationInfo::AddToSubmissionList(std::unique_ptr<TSubmissionInfo>& submission) {
-    if (!submission || GetSubmissionBySequenceNum(submission->SequenceNumber))
+    if (!submission || m_borrows || GetSubmissionBySequenceNum(submission->SequenceNumber))
         return nullptr;
     m_list.push_back(std::move(submission));
     ++m_generation;
@@ -108,6 +130,7 @@ TSubmissionInfo* TApplicationInfo::AddToSubmissionList(std::unique_ptr<TSubmissi
 }
 
 void TApplicationInfo::ClearSubmissionList() {
+    releaseBorrowed(0, m_list.size());
     m_list.clear();
     ++m_generation;
     m_indexDirty = true;
@@ -116,6 +139,7 @@ void TApplicationInfo::ClearSubmissionList() {
 void TApplicationInfo::DeleteSubmissionByIndex(int index) {
     if (index < 0 || index >= int(m_list.size()))
         return;
+    releaseBorrowed(size_t(index), size_t(index) + 1);
     m_list.erase(m_list.begin() + index);
     ++m_generation;
     m_indexDirty = true;

@@ -392,6 +392,9 @@ public:
     // Appends unless a sequence with the same SequenceNumber is listed; the refused sequence is
     // handed back so the caller decides its fate. Returns the listed sequence or nullptr.
     TSubmissionInfo* AddToSubmissionList(std::unique_ptr<TSubmissionInfo>& submission);
+    // Lists a sequence another application owns (a regulatory activity's view of its sequences),
+    // unless one with that number is listed. An application that borrows never frees a sequence.
+    TSubmissionInfo* BorrowSubmission(TSubmissionInfo* submission);
     void ClearSubmissionList();
     void DeleteSubmissionByIndex(int index);
     TSubmissionInfo* GetSubmissionByIndex(int index) const;
@@ -408,7 +411,10 @@ public:
 
 private:
     std::vector<std::unique_ptr<TSubmissionInfo>> m_list;
+    bool m_borrows = false;
     quint64 m_generation = 0;
+    // Lets go of borrowed sequences in [first, last) before they leave the list.
+    void releaseBorrowed(size_t first, size_t last);
     // Look-up index over the list, rebuilt on demand after the list changes.
     mutable QHash<QString, int> m_byBackboneUrl;
     mutable QHash<QString, int> m_byRegionFile;

@@ -26,11 +26,19 @@ QString joinedNumbers(const QStringList& numbers) {
     return out;
 }
 
+// The application numbers an EU envelope names; a version 3 envelope has only its submission's
+// number, which is the same kind of number.
+QStringList euNumbers(const TEuEnvelope& e) {
+    if (e.ApplicationNumbers.isEmpty() && !e.SubmissionNumber.trimmed().isEmpty())
+        return {e.SubmissionNumber.trimmed()};
+    return e.ApplicationNumbers;
+}
+
 // The key of an activity as its choosing sequence names it.
 QString keyOf(const TSubmissionInfo& s, const QString& region) {
     if (region == Regions::EU && !s.EuEnvelopeList.empty()) {
         const TEuEnvelope& e = *s.EuEnvelopeList.front();
-        return joinedNumbers(e.ApplicationNumbers) + QStringLiteral("- ") + e.SeqNumber;
+        return joinedNumbers(euNumbers(e)) + QStringLiteral("- ") + e.SeqNumber;
     }
     if (region == Regions::CH && !s.CHEnvelopeList.empty()) {
         const TCHEnvelope& e = *s.CHEnvelopeList.front();
@@ -43,7 +51,7 @@ QString titleOf(const TSubmissionInfo& l, const QString& region) {
     QString head;
     if (region == Regions::EU && !l.EuEnvelopeList.empty()) {
         const TEuEnvelope& e = *l.EuEnvelopeList.front();
-        head = joinedNumbers(e.ApplicationNumbers) + QStringLiteral("- ") + e.SeqNumber;
+        head = joinedNumbers(euNumbers(e)) + QStringLiteral("- ") + e.SeqNumber;
     } else if (region == Regions::CH && !l.CHEnvelopeList.empty()) {
         const TCHEnvelope& e = *l.CHEnvelopeList.front();
         head = joinedNumbers(e.ApplicationNumbers) + QStringLiteral("- ") + e.ECTDSequence;
@@ -52,7 +60,10 @@ QString titleOf(const TSubmissionInfo& l, const QString& region) {
     } else {
         head = l.SubmissionIdentifier + QStringLiteral(" - ") + l.SequenceNumber;
     }
-    return head + QStringLiteral(" <") + l.SubmissionDate + QLatin1Char(' ') + l.SubmissionType + QLatin1Char('>');
+    // A sequence without a date (EU envelopes carry none) shows its type alone.
+    const QString date = l.SubmissionDate.trimmed();
+    return head + QStringLiteral(" <") + (date.isEmpty() ? QString() : date + QLatin1Char(' ')) + l.SubmissionType +
+           QLatin1Char('>');
 }
 
 } // namespace
@@ -110,6 +121,25 @@ TActivity BuildActivity(const TApplicationInfo& app, TSubmissionInfo& s) {
     return a;
 }
 
+std::unique_ptr<TApplicationInfo> ActivityApplication(const TApplicationInfo& app, const TActivity& activity,
+                                                      const TSubmissionInfo& s) {
+    auto out = std::make_unique<TApplicationInfo>();
+    out->Region = app.Region.isEmpty() ? s.Region : app.Region;
+    out->Caption = app.Caption;
+    out->DrugNames = app.DrugNames;
+    out->FolderName = app.FolderName;
+    out->AppFolderName = app.AppFolderName;
+    out->PhysicalFolderName = app.PhysicalFolderName;
+    if (out->Region == Regions::EU || out->Region == Regions::CH)
+        out->AUECTDNumber = activity.Key;
+    else
+        out->AUECTDNumber = out->Region == Regions::CA ? s.ApplicationNumber : s.SubmissionIdentifier;
+    out->AUSubmissionNumber = s.SequenceNumber;
+    for (TSubmissionInfo* m : activity.Members)
+        out->BorrowSubmission(m);
+    return out;
+}
+
 int TActivityList::Open(const TApplicationInfo& app, TSubmissionInfo& s, bool* created) {
     if (created)
         *created = false;
@@ -122,7 +152,8 @@ int TActivityList::Open(const TApplicationInfo& app, TSubmissionInfo& s, bool* c
     for (size_t i = 0; i < Groups.size(); ++i)
         if (Groups[i].Title.trimmed() == a.Key.trimmed())
             return int(i);
-    a.Tag = int(Groups.size());
+    a.Tag = m_nextTag++;
+    a.App = ActivityApplication(app, a, s);
     for (const TSubmissionInfo* m : a.Members)
         if (!SequenceInAVList.contains(m->SequenceNumber))
             SequenceInAVList.append(m->SequenceNumber);
@@ -140,7 +171,15 @@ bool TActivityList::Remove(int tag) {
     return true;
 }
 
+int TActivityList::IndexOfTag(int tag) const {
+    for (size_t i = 0; i < Groups.size(); ++i)
+        if (Groups[i].Tag == tag)
+            return int(i);
+    return -1;
+}
+
 void TActivityList::Clear() {
+    m_nextTag = 0;
     Groups.clear();
     SequenceInAVList.clear();
 }

@@ -7,14 +7,17 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 struct TActivity {
     QString Key;                           // what the choosing sequence calls the activity
     QString Title;                         // from the lowest sequence: numbers, " <date type>"
     QString Hint;                          // the lowest sequence number
-    int Tag = 0;                           // the number of groups when it was created
+    int Tag = 0;                           // tells the group apart while it exists
     std::vector<TSubmissionInfo*> Members; // ascending by number
+    // The activity's own application: only the members (borrowed), for its tree's current view.
+    std::unique_ptr<TApplicationInfo> App;
 };
 
 // The sequence numbers s names as related, by region (eu: its envelopes, ch: its Swiss envelopes,
@@ -23,6 +26,10 @@ QStringList ActivityRelatedNumbers(const TSubmissionInfo& s, const QString& regi
 // The activity of s: s, the sequences it names and the sequences naming any member, repeated until
 // nothing joins.
 TActivity BuildActivity(const TApplicationInfo& app, TSubmissionInfo& s);
+// The application an activity's tree is built from: its members, app's region, and the numbers
+// of the choosing sequence s (the key text for eu and ch).
+std::unique_ptr<TApplicationInfo> ActivityApplication(const TApplicationInfo& app, const TActivity& activity,
+                                                      const TSubmissionInfo& s);
 
 class TActivityList final {
 public:
@@ -30,10 +37,17 @@ public:
     QStringList SequenceInAVList;
     std::vector<TActivity> Groups;
 
-    // The group for s: an existing one holding s or keyed like s, else a new one. Returns its
-    // index; created tells which.
+    // The group for s: an existing one holding s or keyed like s, else a new one with its App.
+    // Returns its index; created tells which.
     int Open(const TApplicationInfo& app, TSubmissionInfo& s, bool* created = nullptr);
     // Removes the group with that tag; false when there is none.
     bool Remove(int tag);
+    // Index of the group with that tag, or -1.
+    int IndexOfTag(int tag) const;
     void Clear();
+
+private:
+    // Tags count every group created: the first is 0, and a group made after a removal never
+    // shares its tag with one still open.
+    int m_nextTag = 0;
 };

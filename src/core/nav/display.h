@@ -62,6 +62,8 @@ constexpr int RegionZA = 55;
 
 // The main window's state the display rules read. Parse must be set; the other pointers may be
 // null (defaults: the start configuration, no filter, the process-wide language module).
+class TLifecycleIndex;
+
 struct TNodeDisplayState {
     TDmParse* Parse = nullptr;
     // Results of the checksum verifications run so far; leaves take their colours from it. Without
@@ -71,6 +73,9 @@ struct TNodeDisplayState {
     const TGlobalFilter* Filter = nullptr;
     const TDmLang* Lang = nullptr;
     TTOCViewType TOCViewType = vtCurrentView;
+    // When set, leaf statuses come from this index instead of the open application's: a
+    // regulatory activity's tree judges its documents by the activity's sequences only.
+    const TLifecycleIndex* Lifecycle = nullptr;
     // While set, images, hints, paint colours, comparison and the before-paint refresh do nothing.
     bool IsBuildingHierarchical = false;
     // While set, comparison and the before-paint refresh do nothing.

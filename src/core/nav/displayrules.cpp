@@ -380,10 +380,12 @@ bool RefreshLeafStatus(const TNodeDisplayState& st, TVirtualNode* node) {
         return false;
     // A status depends only on the sequence list, which the generation follows.
     const TApplicationInfo* app = st.Parse->ApplicationInfo.get();
-    const quint64 stamp = app ? app->Generation() + 1 : 0;
+    // A status judged by another index is not cached: the leaf may be shown by the main trees too.
+    const quint64 stamp = app && !st.Lifecycle ? app->Generation() + 1 : 0;
     if (stamp != 0 && leaf->StatusStamp == stamp && leaf->Status != kLeafStatusNotComputed)
         return true;
-    const unsigned char status = st.Parse->GetLeafLifecycleStatus(leaf);
+    const unsigned char status =
+        st.Lifecycle ? st.Lifecycle->GetLeafLifecycleStatus(leaf) : st.Parse->GetLeafLifecycleStatus(leaf);
     leaf->Status = status;
     leaf->ImageIndex = status;
     leaf->StatusStamp = stamp;

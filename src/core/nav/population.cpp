@@ -173,6 +173,17 @@ void TTreePopulator::AddApplicationToTreeView(TVirtualNode* parentNode) {
     pendingEvents();
 }
 
+TVirtualNode* TTreePopulator::AddActivityRoot(TApplicationInfo* app) {
+    m_tree.Clear();
+    TVirtualNode* root = m_tree.AddChild(nullptr, [&](TVirtualNode* n) {
+        n->Data().NodeType = ntCurrent;
+        n->Data().AppInfo = app;
+        n->Data().BelongTovstTree = &m_tree;
+    });
+    addPlaceholder(root, langText("str.loading") + QStringLiteral("..."));
+    return root;
+}
+
 void TTreePopulator::AddSingleSubmissionToTreeView(TVirtualNode* parentNode) {
     m_tree.Clear();
     TApplicationInfo* app = m_parse.ApplicationInfo.get();
@@ -307,12 +318,18 @@ void TTreePopulator::addModule1(xmlNode* regionalRoot, TSubmissionInfo* owner, b
 void TTreePopulator::AddSubNodesToCurrentNode(TVirtualNode* node) {
     if (!node || node->Data().NodeType != ntCurrent)
         return;
-    TApplicationInfo& app = *m_parse.ApplicationInfo;
+    // An activity's view root brings its own application holding only the activity's sequences.
+    TApplicationInfo& app = node->Data().AppInfo ? *node->Data().AppInfo : *m_parse.ApplicationInfo;
     app.SortSubmissions(stSequence);
     if (app.GetSubmissionCount() == 0)
         return;
     TSubmissionInfo* oldest = app.GetSubmissionByIndex(app.GetSubmissionCount() - 1);
-    const std::shared_ptr<const TCurrentViewDocuments> kept = m_parse.CurrentViewDocuments();
+    // The application's own view keeps its merged documents between expansions; an activity's are
+    // built for its sequences each time.
+    std::shared_ptr<const TCurrentViewDocuments> kept =
+        &app == m_parse.ApplicationInfo.get()
+            ? m_parse.CurrentViewDocuments()
+            : std::make_shared<const TCurrentViewDocuments>(m_parse.BuildCurrentViewDocuments(&app));
     const TCurrentViewDocuments& docs = *kept;
     m_tree.BeginUpdate();
     try {

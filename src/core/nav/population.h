@@ -49,6 +49,9 @@ public:
     void AddApplicationToTreeView(TVirtualNode* parentNode = nullptr);
     void AddSingleSubmissionToTreeView(TVirtualNode* parentNode = nullptr);
     void AddSubmissionsToSequenceView(TVirtualNode* parentNode = nullptr);
+    // A regulatory activity's tree: one view root over app (not owned; it outlives the tree), filled
+    // on first expansion from app's sequences only.
+    TVirtualNode* AddActivityRoot(TApplicationInfo* app);
 
     // Fillers run on first expansion.
     void AddSubNodesToCurrentNode(TVirtualNode* node);

@@ -46,7 +46,8 @@ TFilterController::TFilterController(TDmParse& parse, TGlobalFilter& filter, TCo
     TTreeFilters& f = *m_filters;
     f.SetTrees(&toc->Tree(), &sequences->Tree());
     f.ExpandForFilter = [this](TVirtualTree& tree, TVirtualNode* node) {
-        (&tree == &m_toc->Tree() ? m_toc.data() : m_sequences.data())->ExpandForFilter(node);
+        if (TNavTree* t = treeOf(tree))
+            t->ExpandForFilter(node);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     f.ShowStatus = [this](const QString& key) {
@@ -59,7 +60,8 @@ TFilterController::TFilterController(TDmParse& parse, TGlobalFilter& filter, TCo
     };
     f.SetFilterSettingsBtnStatus = [this](bool on) { SetFilterSettingsBtnStatus(on); };
     f.Repaint = [this](TVirtualTree& tree, TFilterTreeKind) {
-        (&tree == &m_toc->Tree() ? m_toc.data() : m_sequences.data())->Repaint();
+        if (TNavTree* t = treeOf(tree))
+            t->Repaint();
     };
     toc->OnFilled = [this](TVirtualNode* node) { filled(m_toc, node); };
     sequences->OnFilled = [this](TVirtualNode* node) { filled(m_sequences, node); };
@@ -240,6 +242,19 @@ void TFilterController::applyAll() {
     if (!hasDossier)
         return;
     m_filters->ApplyAll();
+}
+
+TNavTree* TFilterController::treeOf(const TVirtualTree& tree) const {
+    if (m_toc && &tree == &m_toc->Tree())
+        return m_toc.data();
+    if (m_sequences && &tree == &m_sequences->Tree())
+        return m_sequences.data();
+    return FindOtherTree ? FindOtherTree(tree) : nullptr;
+}
+
+void TFilterController::ActivityFilled(TNavTree* tree, TVirtualNode* node) {
+    if (tree && m_filters->AnythingToFilter())
+        m_filters->DoAllFilters_2(tree->Tree(), node, fkActivity);
 }
 
 void TFilterController::filled(TNavTree* tree, TVirtualNode* node) {

@@ -39,6 +39,11 @@ public:
     std::function<void()> ShowCurrentView;
 
     TTreeFilters& Filters() { return *m_filters; }
+    // The tree that shows a core tree other than the table of contents and the sequences (the
+    // regulatory activity trees); nullptr when there is none.
+    std::function<TNavTree*(const TVirtualTree&)> FindOtherTree;
+    // A node of a regulatory activity tree was filled: the pass after filling with that tree kind.
+    void ActivityFilled(TNavTree* tree, TVirtualNode* node);
     // The toolbar of a tab page, created on first use and put at the top of the page.
     QToolBar* ToolBar(QWidget* page);
     QComboBox* GoToList() const { return m_goTo; }
@@ -90,6 +95,7 @@ private:
     bool m_hierarchical = false;
 
     void applyAll();
+    TNavTree* treeOf(const TVirtualTree& tree) const;
     void filled(TNavTree* tree, TVirtualNode* node);
     void checkPreset(TSubjectMatter preset);
     void syncArrangementMenus();

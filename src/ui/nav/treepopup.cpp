@@ -83,6 +83,7 @@ bool TTreePopup::HasCommand(TTreePopupItem item) {
     case P::HierarchicalDisplay:
     case P::SequentialDisplay:
     case P::VerifyChecksum:
+    case P::RegulatoryActivityView:
         return true;
     default:
         return false;
