@@ -144,6 +144,22 @@ struct TOpened {
     TBackboneType Type = btNone;
 };
 
+// Reads "--name VALUE" or "--name=VALUE" at args[i], moving i past a separate value.
+enum class TOptionValue { NotThisOption, Missing, Found };
+TOptionValue optionValue(const QStringList& args, int& i, const QString& name, QString* value) {
+    const QString& a = args.at(i);
+    if (a == name) {
+        if (i + 1 >= args.size())
+            return TOptionValue::Missing;
+        *value = args.at(++i);
+        return TOptionValue::Found;
+    }
+    if (!a.startsWith(name + QLatin1Char('=')))
+        return TOptionValue::NotThisOption;
+    *value = a.mid(name.size() + 1);
+    return TOptionValue::Found;
+}
+
 int usage(const char* text) {
     std::fprintf(stderr, "Usage: quellon-cli %s\n\n%s", text, kCliFilterOptionsHelp);
     return 64;
@@ -205,6 +221,7 @@ int RunToc(const QStringList& args) {
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args.at(i);
         QString error;
+        QString value;
         const int taken = ParseCliFilterOption(args, i, filterOptions, error);
         if (taken < 0) {
             std::fprintf(stderr, "quellon-cli: %s\n", qPrintable(error));
@@ -218,13 +235,10 @@ int RunToc(const QStringList& args) {
             opt.Json = true;
         } else if (a == QLatin1String("--all")) {
             opt.All = true;
-        } else if (a == QLatin1String("--view") || a.startsWith(QLatin1String("--view="))) {
-            QString value = a.mid(7);
-            if (a == QLatin1String("--view")) {
-                if (i + 1 >= args.size())
-                    return usage(kUsage);
-                value = args.at(++i);
-            }
+        } else if (const auto found = optionValue(args, i, QStringLiteral("--view"), &value);
+                   found != TOptionValue::NotThisOption) {
+            if (found == TOptionValue::Missing)
+                return usage(kUsage);
             if (value == QLatin1String("current"))
                 view = vtCurrentView;
             else if (value == QLatin1String("cumulative"))
@@ -290,6 +304,7 @@ int RunSequences(const QStringList& args) {
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args.at(i);
         QString error;
+        QString value;
         const int taken = ParseCliFilterOption(args, i, filterOptions, error);
         if (taken < 0) {
             std::fprintf(stderr, "quellon-cli: %s\n", qPrintable(error));
@@ -301,13 +316,10 @@ int RunSequences(const QStringList& args) {
             return help(kUsage);
         } else if (a == QLatin1String("--json")) {
             opt.Json = true;
-        } else if (a == QLatin1String("--arrange") || a.startsWith(QLatin1String("--arrange="))) {
-            QString value = a.mid(10);
-            if (a == QLatin1String("--arrange")) {
-                if (i + 1 >= args.size())
-                    return usage(kUsage);
-                value = args.at(++i);
-            }
+        } else if (const auto found = optionValue(args, i, QStringLiteral("--arrange"), &value);
+                   found != TOptionValue::NotThisOption) {
+            if (found == TOptionValue::Missing)
+                return usage(kUsage);
             if (value == QLatin1String("nested"))
                 nested = true;
             else if (value == QLatin1String("flat"))

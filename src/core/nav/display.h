@@ -137,6 +137,8 @@ int GetRegionImageIndex(const QString& region, bool isCroatia);
 // Recomputes the lifecycle status of a leaf node (or of the leaf a study document links) and
 // stores it in the leaf's Status and ImageIndex. Returns whether the node shows a leaf.
 bool RefreshLeafStatus(const TNodeDisplayState& state, TVirtualNode* node);
+// The leaf a row stands for: its own, or the one its study document links; nullptr for other rows.
+TLeafInfo* RowLeaf(const TItemNodeInfo& r);
 // Hides what the table-of-contents tree does not show after painting this row: in the current
 // view replaced, deleted and delete leaves; for Japanese applications older current "new" leaves;
 // sections left without visible children unless empty sections are shown. Only with an application open.

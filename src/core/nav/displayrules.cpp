@@ -32,16 +32,6 @@ const TSTFDocContent* docContentOf(const TItemNodeInfo& r) {
     return r.STFLeafInfo->STFDocContentList[size_t(r.STFDocContentIndex)].get();
 }
 
-// The leaf whose status a row shows: its own, or the one its study document links.
-TLeafInfo* statusLeafOf(const TItemNodeInfo& r) {
-    if (r.NodeType == ntLeaf)
-        return r.LeafInfo;
-    if (r.NodeType == ntSTFLeaf)
-        if (const TSTFDocContent* doc = docContentOf(r))
-            return doc->LinkLeafInfo;
-    return nullptr;
-}
-
 QString fileNamePart(const QString& url) {
     const qsizetype cut = std::max(url.lastIndexOf(QLatin1Char('/')), url.lastIndexOf(QLatin1Char('\\')));
     return url.mid(cut + 1);
@@ -238,6 +228,15 @@ template <typename F> int repaintUntilStable(TVirtualTree& tree, F&& paint) {
 
 } // namespace
 
+TLeafInfo* RowLeaf(const TItemNodeInfo& r) {
+    if (r.NodeType == ntLeaf)
+        return r.LeafInfo;
+    if (r.NodeType == ntSTFLeaf)
+        if (const TSTFDocContent* doc = docContentOf(r))
+            return doc->LinkLeafInfo;
+    return nullptr;
+}
+
 // ---- icons ----
 
 int GetImageIndex(const QString& url) {
@@ -375,7 +374,7 @@ QColor GetNodeFontColor(const TNodeDisplayState& st, const TVirtualNode* node, b
 bool RefreshLeafStatus(const TNodeDisplayState& st, TVirtualNode* node) {
     if (!node || !st.Parse || st.IsBuildingHierarchical || st.IsRemovingNonChildNodes)
         return false;
-    TLeafInfo* leaf = statusLeafOf(node->Data());
+    TLeafInfo* leaf = RowLeaf(node->Data());
     if (!leaf)
         return false;
     // A status depends only on the sequence list, which the generation follows.

@@ -66,23 +66,6 @@ bool FilterDatesInOrder(bool fromChecked, const QDate& from, bool toChecked, con
 
 namespace {
 
-const TSTFDocContent* docContentOf(const TItemNodeInfo& r) {
-    if (!r.STFLeafInfo || r.STFDocContentIndex < 0 ||
-        r.STFDocContentIndex >= int(r.STFLeafInfo->STFDocContentList.size()))
-        return nullptr;
-    return r.STFLeafInfo->STFDocContentList[size_t(r.STFDocContentIndex)].get();
-}
-
-// The leaf a row stands for: its own, or the one a study document links.
-const TLeafInfo* leafOf(const TItemNodeInfo& r) {
-    if (r.NodeType == ntLeaf)
-        return r.LeafInfo;
-    if (r.NodeType == ntSTFLeaf)
-        if (const TSTFDocContent* doc = docContentOf(r))
-            return doc->LinkLeafInfo;
-    return nullptr;
-}
-
 // The sequence a section belongs to: the nearest sequence node above it, else the section's own.
 const TSubmissionInfo* sequenceOfSection(const TVirtualNode* node) {
     for (const TVirtualNode* p = node->Parent(); p; p = p->Parent())
@@ -226,7 +209,7 @@ bool TTreeFilters::keepSection(const TVirtualNode* node, TFilterTreeKind kind) c
 }
 
 bool TTreeFilters::keepLeaf(const TVirtualNode* node, TFilterTreeKind kind) const {
-    const TLeafInfo* leaf = leafOf(node->Data());
+    const TLeafInfo* leaf = RowLeaf(node->Data());
     if (!leaf)
         return true;
     const TSubmissionInfo* s = leaf->SubmInfo;
