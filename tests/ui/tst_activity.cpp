@@ -149,11 +149,14 @@ private Q_SLOTS:
         QCOMPARE(view->GroupCount(), 2);
         QCOMPARE(view->OpenGroup(), 0);
 
-        const QString shot = QStringLiteral(QUELLON_SOURCE_DIR "/docs/screenshots/activity-view.png");
         view->Tree(0)->Tree().FullCollapse(view->Tree(0)->Tree().GetFirst());
         view->Tree(0)->FocusFirstNode();
         QTest::qWait(50);
-        QVERIFY(window.grab().save(shot));
+        // With QUELLON_SCREENSHOT_DIR set the README's picture is saved there; never into the sources.
+        const QPixmap picture = window.grab();
+        QVERIFY(!picture.isNull());
+        if (const QString dir = qEnvironmentVariable("QUELLON_SCREENSHOT_DIR"); !dir.isEmpty())
+            QVERIFY(picture.save(dir + QStringLiteral("/activity-view.png")));
     }
 
     void removingGroupsFromTheCaptionPopup() {

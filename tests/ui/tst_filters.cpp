@@ -75,6 +75,15 @@ TFilterDialogInput input(const QString& sectionFile) {
 
 } // namespace
 
+// With QUELLON_SCREENSHOT_DIR set, the picture is saved there (the README's pictures); tests never
+// write into the source tree.
+static void saveScreenshot(const QPixmap& picture, const char* name) {
+    QVERIFY(!picture.isNull());
+    const QString dir = qEnvironmentVariable("QUELLON_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        QVERIFY(picture.save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png")));
+}
+
 class TestFilters : public QObject {
     Q_OBJECT
 private:
@@ -154,10 +163,9 @@ private Q_SLOTS:
         QVERIFY(!saved[0].Children[0].Children[0].Shown);
         QVERIFY(saved[0].Children[0].Children[1].Shown);
 
-        const QString shot = QStringLiteral(QUELLON_SOURCE_DIR "/docs/screenshots/filter-settings.png");
         dialog.show();
         tree->expandAll();
-        QVERIFY(dialog.grab().save(shot));
+        saveScreenshot(dialog.grab(), "filter-settings");
     }
 
     void moduleButtonsFilterBothTreesAndPersist() {
@@ -194,9 +202,8 @@ private Q_SLOTS:
         QVERIFY(!window.GlobalFilter.Filtered);
         QVERIFY(shownModuleSections(toc, QStringLiteral("m3")) > 0);
 
-        const QString shot = QStringLiteral(QUELLON_SOURCE_DIR "/docs/screenshots/filter-toolbar.png");
         filters->ModuleButtonClick(4);
-        QVERIFY(window.grab().save(shot));
+        saveScreenshot(window.grab(), "filter-toolbar");
         filters->ModuleButtonClick(4);
     }
 
