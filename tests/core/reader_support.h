@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -35,6 +36,29 @@ inline void CopyTree(const QString& from, const QString& to) {
         ASSERT_TRUE(QDir().mkpath(QFileInfo(dst).absolutePath())) << dst.toStdString();
         ASSERT_TRUE(QFile::copy(src, dst)) << dst.toStdString();
     }
+}
+
+// One run of the built quellon-cli.
+struct CliRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+inline CliRun RunCli(const QStringList& args, int timeoutMs) {
+    QProcess p;
+    p.start(QStringLiteral(QUELLON_BIN_DIR "/quellon-cli"), args);
+    CliRun r;
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        ADD_FAILURE() << "quellon-cli " << args.join(QLatin1Char(' ')).toStdString() << " did not finish";
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
 }
 
 // index.xml whose Module 1 pointer names regionalHref, followed by body (the other modules).

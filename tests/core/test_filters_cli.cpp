@@ -1,5 +1,7 @@
 // quellon-cli toc and sequences with filters and arrangement, end to end on the bundled dossiers.
 
+#include "reader_support.h"
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
@@ -14,19 +16,8 @@ struct CliRun {
 };
 
 CliRun runCli(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(QUELLON_BIN_DIR "/quellon-cli"), args);
-    CliRun r;
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        ADD_FAILURE() << "quellon-cli did not finish";
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    const readertest::CliRun r = readertest::RunCli(args, 120000);
+    return {r.exitCode, QString::fromUtf8(r.out), QString::fromUtf8(r.err)};
 }
 
 const QString kUs = QStringLiteral(QUELLON_SOURCE_DIR "/samples/us-demo");

@@ -22,27 +22,9 @@ const char* const kOddFolders[] = {
     "plain",
 };
 
-struct CliRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using readertest::CliRun;
 
-CliRun runCli(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(QUELLON_BIN_DIR "/quellon-cli"), args);
-    CliRun r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        ADD_FAILURE() << "quellon-cli did not finish";
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
-}
+CliRun runCli(const QStringList& args) { return readertest::RunCli(args, 60000); }
 
 QByteArray lastLine(const QByteArray& out) {
     const QList<QByteArray> lines = out.trimmed().split('\n');

@@ -14,26 +14,10 @@
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using readertest::CliRun;
 
 CliRun runVerify(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(QUELLON_BIN_DIR "/quellon-cli"), QStringList{QStringLiteral("verify")} + args);
-    CliRun r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        ADD_FAILURE() << "quellon-cli verify did not finish";
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    return readertest::RunCli(QStringList{QStringLiteral("verify")} + args, 60000);
 }
 
 // Entry of a JSON answer whose url ends with the given tail.
