@@ -10,6 +10,7 @@
 #include "ui/nav/treemodel.h"
 #include "ui/nav/treepopup.h"
 #include "ui/navtree.h"
+#include "ui_support.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -94,9 +95,7 @@ private:
 
 private Q_SLOTS:
     void initTestCase() {
-        qputenv("XDG_DATA_HOME", m_home.path().toUtf8() + "/xdg");
-        qputenv("QUELLON_NO_DIALOGS", "1");
-        SetAppFolderOverride(QStringLiteral(QUELLON_BIN_DIR));
+        uitest::UseScratchHomeAndBuildData(m_home);
     }
     void cleanupTestCase() { SetAppFolderOverride(QString()); }
 

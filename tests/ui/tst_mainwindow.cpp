@@ -8,6 +8,7 @@
 #include "ui/nav/treemodel.h"
 #include "ui/nav/treepopup.h"
 #include "ui/navtree.h"
+#include "ui_support.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -39,16 +40,6 @@ int countLeaves(TVirtualTree& tree, bool visibleOnly, unsigned char status) {
     return n;
 }
 
-void copyTree(const QString& from, const QString& to) {
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString src = it.next();
-        const QString dst = to + QLatin1Char('/') + QDir(from).relativeFilePath(src);
-        QDir().mkpath(QFileInfo(dst).absolutePath());
-        QFile::copy(src, dst);
-    }
-}
-
 // Texts of the shown rows below parent, as the view paints them.
 QStringList rowTexts(const QAbstractItemModel* model, const QModelIndex& parent) {
     QStringList texts;
@@ -75,9 +66,7 @@ private:
 
 private Q_SLOTS:
     void initTestCase() {
-        qputenv("XDG_DATA_HOME", m_home.path().toUtf8() + "/xdg");
-        qputenv("QUELLON_NO_DIALOGS", "1");
-        SetAppFolderOverride(QStringLiteral(QUELLON_BIN_DIR));
+        uitest::UseScratchHomeAndBuildData(m_home);
     }
     void cleanupTestCase() { SetAppFolderOverride(QString()); }
 
@@ -203,10 +192,10 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString app = dir.filePath(QStringLiteral("app"));
         for (const char* seq : {"0000", "0001", "0002"})
-            copyTree(kSamples + QStringLiteral("/eu-demo/") + QLatin1String(seq),
+            uitest::CopyTree(kSamples + QStringLiteral("/eu-demo/") + QLatin1String(seq),
                      app + QLatin1Char('/') + QLatin1String(seq));
         const QString outside = dir.filePath(QStringLiteral("work/0003"));
-        copyTree(kSamples + QStringLiteral("/eu-demo/0003"), outside);
+        uitest::CopyTree(kSamples + QStringLiteral("/eu-demo/0003"), outside);
 
         TFrmMain window({QStringLiteral("quellon")});
         window.show();

@@ -12,6 +12,7 @@
 #include "ui/navtree.h"
 #include "ui/verify/verifycontroller.h"
 #include "ui/verify/verifyresult.h"
+#include "ui_support.h"
 
 #include <QAbstractItemModelTester>
 #include <QCryptographicHash>
@@ -33,16 +34,6 @@
 namespace {
 
 const QColor kGreen(0x00, 0x80, 0x00);
-
-void copyTree(const QString& from, const QString& to) {
-    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString src = it.next();
-        const QString dst = to + src.mid(from.size());
-        QDir().mkpath(QFileInfo(dst).absolutePath());
-        QVERIFY2(QFile::copy(src, dst), qPrintable(src));
-    }
-}
 
 void writeFile(const QString& fileName, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(fileName).absolutePath());
@@ -102,7 +93,7 @@ private:
     // A copy of a fixture the test may change.
     QString copyOf(const QString& source, QTemporaryDir& into) {
         const QString app = into.filePath(QFileInfo(source).fileName());
-        copyTree(source, app);
+        uitest::CopyTree(source, app);
         return app;
     }
 
@@ -121,9 +112,7 @@ private:
 
 private Q_SLOTS:
     void initTestCase() {
-        qputenv("XDG_DATA_HOME", m_home.path().toUtf8() + "/xdg");
-        qputenv("QUELLON_NO_DIALOGS", "1");
-        SetAppFolderOverride(QStringLiteral(QUELLON_BIN_DIR));
+        uitest::UseScratchHomeAndBuildData(m_home);
         m_screenshots = qEnvironmentVariable("QUELLON_SCREENSHOT_DIR");
     }
     void cleanupTestCase() { SetAppFolderOverride(QString()); }
