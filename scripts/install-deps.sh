@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
-  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-qpa-plugins qt6-image-formats-plugins
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins qt6-image-formats-plugins
   libxml2-dev libxml2-utils libxslt1-dev libzip-dev libpcre2-dev
   libpoppler-qt6-dev libxlsxwriter-dev libinih-dev libreadstat-dev
   libgtest-dev libgmock-dev
