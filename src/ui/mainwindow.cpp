@@ -288,6 +288,8 @@ void TFrmMain::buildActivityView() {
         if (m_filterController->Filters().AnythingToFilter())
             m_filterController->Filters().DoAllFilters(tree->Tree(), fkActivity);
     };
+    m_activity->ToggleSectionOnly = [this](TNavTree* tree) { m_filterController->ToggleSectionOnly(tree); };
+    m_activity->SectionOnly = [this](TNavTree* tree) { return m_filterController->SectionOnly(tree); };
     connect(m_activity, &TActivityView::NodeActivated, this,
             [this](TVirtualNode* node) { Q_EMIT OpenNodeRequested(&node->Data(), true); });
     connect(m_activity, &TActivityView::StatusText, this, [this](const QString& text) {
@@ -665,6 +667,9 @@ TNavTree* TFrmMain::ActiveTree() const {
         return m_toc;
     if (current && current == page("tsSequences"))
         return m_seq;
+    // On the activity tab the commands act on the tree of the open group.
+    if (current && current == page("tsRegActivity") && m_activity)
+        return m_activity->OpenTree();
     return nullptr;
 }
 
@@ -792,6 +797,15 @@ bool TFrmMain::PrepareTreePopup(TNavTree* tree) {
     context.SectionOnly = m_filterController->SectionOnly(tree);
     TVirtualNode* node = tree ? tree->FocusedNode() : nullptr;
     m_treePopup->Apply(ComputeTreePopup(node, context));
+    // The arrangement items show the same tick as the View menu.
+    const std::pair<TTreePopupItem, QAction*> ticks[] = {
+        {TTreePopupItem::GroupByRelatedSequence, m_menus.GroupByRelated},
+        {TTreePopupItem::HierarchicalDisplay, m_menus.HierarchicalDisplay},
+        {TTreePopupItem::SequentialDisplay, m_menus.SequentialDisplay}};
+    for (const auto& [item, menuItem] : ticks) {
+        m_treePopup->Action(item)->setCheckable(true);
+        m_treePopup->Action(item)->setChecked(menuItem->isChecked());
+    }
     return node != nullptr;
 }
 
@@ -803,7 +817,8 @@ void TFrmMain::showTreePopup(TNavTree* tree, const QPoint& globalPos) {
 void TFrmMain::leftPageChanged() {
     const TBackboneType type = DmParse->BackboneInfoManager.BackboneType;
     TTabChangeState state;
-    if (TNavTree* tree = ActiveTree()) {
+    TNavTree* tree = ActiveTree();
+    if (tree == m_toc || tree == m_seq) {
         state = ComputeTabChange(tree == m_seq ? TNavTab::Sequences : TNavTab::TableOfContents, type,
                                  DmParse->ApplicationInfo->Region, tree->FocusedNode());
         tree->ScrollToFocused();

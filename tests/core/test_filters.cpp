@@ -308,9 +308,8 @@ TEST_F(Filters, TheTreeNeverBecomesBlank) {
     TVirtualNode* view = node(app, ntCurrent);
     TVirtualNode* module = sectionNode(view, QStringLiteral("m2-common"), q);
     leafNode(module, q);
-    filters.aOnlySectionList.Reset(&tree);
     for (TVirtualNode* n : tree.Nodes())
-        filters.aOnlySectionList.Add(n);
+        filters.OnlySectionList(tree).Add(n);
     filters.DoAllFilters(tree, fkTableOfContents);
     EXPECT_TRUE(app->IsVisible());
     EXPECT_TRUE(view->IsVisible()) << "the view root of an application stays";
@@ -451,16 +450,41 @@ TEST_F(Filters, ViewThisSectionOnlyAndBack) {
     EXPECT_FALSE(sibling->IsVisible());
     EXPECT_FALSE(m3->IsVisible());
 
-    // Another tree's pass leaves this tree's choice alone.
+    // Another tree's pass leaves this tree's choice alone, and so does turning the mode on there.
     TVirtualTree other;
-    other.AddChild(nullptr, [](TVirtualNode* n) { n->Data().NodeType = ntApplication; });
+    TVirtualNode* otherRoot = other.AddChild(nullptr, [](TVirtualNode* n) { n->Data().NodeType = ntApplication; });
+    TVirtualNode* otherKept = other.AddChild(otherRoot, [](TVirtualNode* n) { n->Data().NodeType = ntSubmission; });
+    TVirtualNode* otherHidden = other.AddChild(otherRoot, [](TVirtualNode* n) { n->Data().NodeType = ntSubmission; });
     filters.DoAllFilters(other, fkSequences);
     EXPECT_FALSE(m3->IsVisible());
+    filters.ViewThisSectionOnly(other, otherKept, fkSequences);
+    EXPECT_FALSE(otherHidden->IsVisible());
+    filters.DoAllFilters(tree, fkTableOfContents);
+    EXPECT_FALSE(m3->IsVisible()) << "the first tree still shows only its section";
+    EXPECT_TRUE(filters.SectionOnly(tree));
+    EXPECT_TRUE(filters.SectionOnly(other));
 
     filters.ViewAllSections(tree, fkTableOfContents);
     EXPECT_FALSE(filters.TocSectionOnly);
+    EXPECT_FALSE(filters.SectionOnly(tree));
     EXPECT_TRUE(sibling->IsVisible());
     EXPECT_TRUE(m3->IsVisible());
+    filters.DoAllFilters(other, fkSequences);
+    EXPECT_FALSE(otherHidden->IsVisible()) << "ending the mode in one tree keeps it in the other";
+
+    // A tree that goes away takes its mode with it.
+    {
+        TVirtualTree group;
+        TVirtualNode* r = group.AddChild(nullptr, [](TVirtualNode* n) { n->Data().NodeType = ntCurrent; });
+        TVirtualNode* a = group.AddChild(r, [](TVirtualNode* n) { n->Data().NodeType = ntSection; });
+        group.AddChild(r, [](TVirtualNode* n) { n->Data().NodeType = ntSection; });
+        filters.ViewThisSectionOnly(group, a, fkActivity);
+        EXPECT_TRUE(filters.SectionOnly(group));
+    }
+    TVirtualTree later;
+    EXPECT_FALSE(filters.SectionOnly(later));
+    filters.ResetFilters();
+    EXPECT_FALSE(filters.SectionOnly(other));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QFileInfo>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -57,6 +58,7 @@ class TestActivity : public QObject {
     Q_OBJECT
 private:
     QTemporaryDir m_home;
+    std::unique_ptr<QMenu> m_popup;
 
     // Chooses "Regulatory Activity View" on a sequence of the sequences tab, as the popup does.
     static bool choose(TFrmMain& window, const QString& number) {
@@ -156,6 +158,96 @@ private Q_SLOTS:
         QVERIFY(!picture.isNull());
         if (const QString dir = qEnvironmentVariable("QUELLON_SCREENSHOT_DIR"); !dir.isEmpty())
             QVERIFY(picture.save(dir + QStringLiteral("/activity-view.png")));
+    }
+
+    // "View this section only" is a per-tree choice: each group keeps its own, and the table of
+    // contents is not touched. The toolbar's expand and collapse act on the open group's tree.
+    void sectionOnlyAndToolbarInGroupTrees() {
+        TFrmMain window({QStringLiteral("quellon")});
+        window.show();
+        window.OpenApplication(kSamples + QStringLiteral("/eu-demo"), true);
+        TActivityView* view = window.ActivityView();
+        QVERIFY(choose(window, QStringLiteral("0001")));
+        TNavTree* tree = view->Tree(0);
+        TVirtualNode* root = tree->Tree().GetFirst();
+        QVERIFY(root);
+
+        // Toolbar: collapse, then expand everything below the focused view root.
+        tree->FocusNode(root);
+        window.Menus().TbCollapseAll->trigger();
+        QVERIFY(!root->IsExpanded());
+        window.Menus().TbExpandAll->trigger();
+        QVERIFY(root->IsExpanded());
+        TVirtualNode* m3 = nullptr;
+        TVirtualNode* m1 = nullptr;
+        for (TVirtualNode* n = root->FirstChild(); n; n = n->NextSibling()) {
+            const TSectionInfo* section = n->Data().SectionInfo;
+            if (n->Data().NodeType == ntSection && section && section->TagName == QStringLiteral("m3-quality"))
+                m3 = n;
+            if (n->Data().NodeType == ntSection && section && section->TagName.startsWith(QStringLiteral("m1")))
+                m1 = n;
+        }
+        QVERIFY(m3 && m1);
+        QVERIFY2(m3->IsExpanded(), "expand all reached the sections of the group's tree");
+
+        // The popup of a section offers the mode; of a leaf it does not.
+        auto popupAction = [&](TVirtualNode* node, const char* name) -> QAction* {
+            tree->FocusNode(node);
+            m_popup = view->MakeTreePopup(tree, node);
+            return m_popup->findChild<QAction*>(QLatin1String(name));
+        };
+        QAction* only = popupAction(m3, "miAVViewSectionOnly");
+        QVERIFY(only);
+        QCOMPARE(only->text(), QStringLiteral("&View this section only"));
+        TVirtualNode* leaf = m3;
+        while (leaf && leaf->Data().NodeType != ntLeaf)
+            leaf = tree->Tree().GetNext(leaf);
+        QVERIFY(leaf);
+        QVERIFY(popupAction(leaf, "miAVOpen"));
+        QVERIFY(!popupAction(leaf, "miAVViewSectionOnly"));
+        popupAction(m3, "miAVViewSectionOnly")->trigger();
+        QVERIFY(shown(m3));
+        QVERIFY(!shown(m1));
+        // The table of contents still shows its Module 1 documents.
+        bool tocShowsModule1 = false;
+        for (const QString& shownLeaf : shownLeaves(window.TocTree()))
+            tocShowsModule1 = tocShowsModule1 || shownLeaf.endsWith(QStringLiteral("cover.pdf"));
+        QVERIFY(tocShowsModule1);
+
+        // A second group gets its own choice; the first keeps its own.
+        QVERIFY(choose(window, QStringLiteral("0003")));
+        TNavTree* second = view->Tree(1);
+        QVERIFY(!view->SectionOnly(second));
+        QVERIFY(view->SectionOnly(tree));
+        QVERIFY(choose(window, QStringLiteral("0001")));
+        QVERIFY(!shown(m1));
+        QVERIFY(shown(m3));
+
+        // And back: the caption says so, and everything returns.
+        only = popupAction(m3, "miAVViewSectionOnly");
+        QCOMPARE(only->text(), QStringLiteral("&View all sections"));
+        only->trigger();
+        QVERIFY(shown(m1));
+        QVERIFY(!view->SectionOnly(tree));
+        m_popup.reset();
+    }
+
+    // The arrangement items of the sequences popup carry the View menu's tick.
+    void arrangementTicksInThePopup() {
+        TFrmMain window({QStringLiteral("quellon")});
+        window.show();
+        window.OpenApplication(kSamples + QStringLiteral("/eu-demo"), true);
+        TNavTree* seq = window.SequenceTree();
+        seq->FocusNode(sequenceNode(seq, QStringLiteral("0001")));
+        window.PrepareTreePopup(seq);
+        QAction* group = window.TreePopup()->Action(TTreePopupItem::GroupByRelatedSequence);
+        QVERIFY(group->isCheckable());
+        QVERIFY(!group->isChecked());
+        group->trigger();
+        QVERIFY(window.Menus().GroupByRelated->isChecked());
+        seq->FocusNode(sequenceNode(seq, QStringLiteral("0000")));
+        window.PrepareTreePopup(seq);
+        QVERIFY(window.TreePopup()->Action(TTreePopupItem::GroupByRelatedSequence)->isChecked());
     }
 
     void removingGroupsFromTheCaptionPopup() {

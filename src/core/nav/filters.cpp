@@ -381,11 +381,7 @@ void TTreeFilters::DoAllFilters(TVirtualTree& tree, TFilterTreeKind kind, bool /
     hidden.Reset(&tree);
     judge(tree, tree.GetFirst(), nullptr, kind, hidden);
     hideEmptyContainers(tree);
-    if (aOnlySectionList.Tree() == &tree)
-        for (TVirtualNode* n : aOnlySectionList.Nodes()) {
-            tree.SetVisible(n, false);
-            hidden.Add(n);
-        }
+    hideOnlySection(tree, &hidden);
     finishPass(tree, kind);
     m_inPass = false;
 }
@@ -409,9 +405,7 @@ void TTreeFilters::DoAllFilters_2(TVirtualTree& tree, TVirtualNode* node, TFilte
         judge(tree, node->FirstChild(), tree.GetNextSkipChildren(node), kind, hidden);
     for (TVirtualNode* n : hidden.Nodes())
         tree.SetVisible(n, false);
-    if (aOnlySectionList.Tree() == &tree)
-        for (TVirtualNode* n : aOnlySectionList.Nodes())
-            tree.SetVisible(n, false);
+    hideOnlySection(tree, nullptr);
     // Only the new subtree and what holds it can have changed since the last full pass.
     hideEmptyContainers(tree, node);
     keepOneRow(tree, kind);
@@ -430,7 +424,9 @@ void TTreeFilters::ApplyAll() {
 
 bool TTreeFilters::AnythingToFilter() const {
     const TGlobalFilter& f = m_filter;
-    return f.Filtered || !m_sectionSet.isEmpty() || !aOnlySectionList.IsEmpty() || f.AnyModuleFilter() ||
+    const bool sectionOnly = std::any_of(m_onlyLists.begin(), m_onlyLists.end(),
+                                         [](const auto& l) { return l->Tree() && !l->IsEmpty(); });
+    return f.Filtered || !m_sectionSet.isEmpty() || sectionOnly || f.AnyModuleFilter() ||
            f.AnyOperationFilter() || !f.SequenceFilters.isEmpty() || f.SubmissionDateFilter ||
            f.SubmissionTypeFilterOn || !f.CountryFilterStr.trimmed().isEmpty() || !GlobleFilterdList.IsEmpty() ||
            !GlobleFilterdListSV.IsEmpty() || !GlobleFilterdListAV.IsEmpty();
@@ -471,9 +467,7 @@ void TTreeFilters::ReverseModuleSelections() {
 
 void TTreeFilters::ResetFilters() {
     SetFilteredSections({});
-    aOnlySectionList.Clear();
-    TocSectionOnly = false;
-    SeqSectionOnly = false;
+    ClearSectionOnly();
     TGlobalFilter& f = m_filter;
     for (int n = 1; n <= 5; ++n)
         *f.ModuleFlag(n) = false;
@@ -572,10 +566,11 @@ void TTreeFilters::ViewThisSectionOnly(TVirtualTree& tree, TVirtualNode* node, T
     for (TVirtualNode* n = tree.GetNext(node); n && n != stop; n = tree.GetNext(n))
         n->Data().tempNotFiltered = true;
     SetFilteredSections({});
-    aOnlySectionList.Reset(&tree);
+    TFilterNodeList& only = OnlySectionList(tree);
+    only.Reset(&tree);
     for (TVirtualNode* n : tree.Nodes())
         if (!n->Data().tempNotFiltered)
-            aOnlySectionList.Add(n);
+            only.Add(n);
     DoAllFilters(tree, kind, true);
 }
 
@@ -585,10 +580,54 @@ void TTreeFilters::ViewAllSections(TVirtualTree& tree, TFilterTreeKind kind) {
     else if (kind == fkSequences)
         SeqSectionOnly = false;
     SetFilteredSections({});
-    aOnlySectionList.Clear();
+    if (TFilterNodeList* only = findOnlyList(tree))
+        only->Clear();
     for (TVirtualNode* n : tree.Nodes())
         n->Data().tempNotFiltered = false;
     DoAllFilters(tree, kind, true);
+}
+
+TFilterNodeList* TTreeFilters::findOnlyList(const TVirtualTree& tree) const {
+    for (const auto& l : m_onlyLists)
+        if (l->Tree() == &tree)
+            return l.get();
+    return nullptr;
+}
+
+TFilterNodeList& TTreeFilters::OnlySectionList(TVirtualTree& tree) {
+    if (TFilterNodeList* l = findOnlyList(tree))
+        return *l;
+    // Lists of trees that are gone (an activity group removed) are reused.
+    for (auto& l : m_onlyLists)
+        if (!l->Tree()) {
+            l->Reset(&tree);
+            return *l;
+        }
+    m_onlyLists.push_back(std::make_unique<TFilterNodeList>());
+    m_onlyLists.back()->Reset(&tree);
+    return *m_onlyLists.back();
+}
+
+bool TTreeFilters::SectionOnly(const TVirtualTree& tree) const {
+    return findOnlyList(tree) != nullptr;
+}
+
+void TTreeFilters::ClearSectionOnly() {
+    for (auto& l : m_onlyLists)
+        l->Clear();
+    TocSectionOnly = false;
+    SeqSectionOnly = false;
+}
+
+void TTreeFilters::hideOnlySection(TVirtualTree& tree, TFilterNodeList* hidden) {
+    const TFilterNodeList* only = findOnlyList(tree);
+    if (!only)
+        return;
+    for (TVirtualNode* n : only->Nodes()) {
+        tree.SetVisible(n, false);
+        if (hidden)
+            hidden->Add(n);
+    }
 }
 
 // ---- dialog lists ----

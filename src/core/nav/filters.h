@@ -15,7 +15,9 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <unordered_set>
+#include <vector>
 
 class TDmParse;
 class TSubmissionInfo;
@@ -91,8 +93,15 @@ public:
     // their attribute values by "_". Change it through SetFilteredSections so look-ups stay fast.
     const QStringList& FilteredSectionsNameList() const { return m_sectionNames; }
     void SetFilteredSections(const QStringList& keys);
-    // Nodes hidden by view-this-section-only mode, of the tree that mode is on in.
-    TFilterNodeList aOnlySectionList;
+    // Nodes hidden by view-this-section-only mode. Every tree keeps its own list (the table of
+    // contents, the sequences tree and each activity group), so turning the mode on in one tree
+    // does not bring back what another tree hides. The list of tree, created (and the mode on in
+    // tree) on first use.
+    TFilterNodeList& OnlySectionList(TVirtualTree& tree);
+    // Whether the mode is on in tree.
+    bool SectionOnly(const TVirtualTree& tree) const;
+    // Ends the mode in every tree without a pass (another application is opened, filters reset).
+    void ClearSectionOnly();
     bool TocSectionOnly = false;
     bool SeqSectionOnly = false;
     // A subject-matter preset is being applied.
@@ -171,9 +180,15 @@ private:
     const TConfigItem* m_config;
     QStringList m_sectionNames;
     QSet<QString> m_sectionSet;
+    std::vector<std::unique_ptr<TFilterNodeList>> m_onlyLists;
     TVirtualTree* m_toc = nullptr;
     TVirtualTree* m_sequences = nullptr;
     bool m_inPass = false;
+
+    // The mode's list of tree, or nullptr when the mode is off there.
+    TFilterNodeList* findOnlyList(const TVirtualTree& tree) const;
+    // Hides the nodes of tree's list (adding them to hidden when given).
+    void hideOnlySection(TVirtualTree& tree, TFilterNodeList* hidden);
 
     QString region() const;
     bool showEmptySections() const;

@@ -218,17 +218,41 @@ void TActivityView::showCaptionMenu(int tag, const QPoint& globalPos) {
 }
 
 void TActivityView::showTreePopup(TNavTree* tree, TVirtualNode* node, const QPoint& globalPos) {
-    QMenu menu(this);
+    MakeTreePopup(tree, node)->exec(globalPos);
+}
+
+std::unique_ptr<QMenu> TActivityView::MakeTreePopup(TNavTree* tree, TVirtualNode* node) {
+    const TNodeType type = node ? node->Data().NodeType : ntApplication;
+    auto popup = std::make_unique<QMenu>(this);
+    QMenu& menu = *popup;
     menu.setObjectName(QStringLiteral("pmAVTree"));
-    QAction* open = menu.addAction(QStringLiteral("&Open"));
-    open->setEnabled(node && node->Data().NodeType == ntLeaf);
-    connect(open, &QAction::triggered, this, [this, node] { Q_EMIT NodeActivated(node); });
-    menu.addSeparator();
-    connect(menu.addAction(QStringLiteral("E&xpand All")), &QAction::triggered, tree, &TNavTree::ExpandAll);
-    connect(menu.addAction(QStringLiteral("C&ollapse All")), &QAction::triggered, tree, &TNavTree::CollapseAll);
-    menu.addSeparator();
-    menu.addAction(m_switch);
-    menu.exec(globalPos);
+    if (type == ntLeaf) {
+        QAction* open = menu.addAction(LangStrOr(QStringLiteral("msg.mainunit.mi.open"), QStringLiteral("&Open")));
+        open->setObjectName(QStringLiteral("miAVOpen"));
+        connect(open, &QAction::triggered, this, [this, node] { Q_EMIT NodeActivated(node); });
+        menu.addSeparator();
+    }
+    QAction* expand = menu.addAction(MenuIcons::Command(QStringLiteral("expand-all")), QStringLiteral("&Expand All"));
+    expand->setObjectName(QStringLiteral("miAVExpandAll"));
+    connect(expand, &QAction::triggered, tree, &TNavTree::ExpandAll);
+    QAction* collapse =
+        menu.addAction(MenuIcons::Command(QStringLiteral("collapse-all")), QStringLiteral("Co&llapse All"));
+    collapse->setObjectName(QStringLiteral("miAVCollapseAll"));
+    connect(collapse, &QAction::triggered, tree, &TNavTree::CollapseAll);
+    if (type == ntSection && ToggleSectionOnly) {
+        // The caption tells which way the command goes in this group's tree.
+        const bool on = SectionOnly && SectionOnly(tree);
+        QAction* only = menu.addAction(
+            on ? LangStrOr(QStringLiteral("str.view.all.sections"), QStringLiteral("&View all sections"))
+               : LangStrOr(QStringLiteral("str.view.this.section.only"), QStringLiteral("&View this section only")));
+        only->setObjectName(QStringLiteral("miAVViewSectionOnly"));
+        connect(only, &QAction::triggered, this, [this, tree] { ToggleSectionOnly(tree); });
+    }
+    if (type == ntCurrent) {
+        menu.addSeparator();
+        menu.addAction(m_switch);
+    }
+    return popup;
 }
 
 void TActivityView::RemoveGroup(int tag) {

@@ -62,12 +62,18 @@ public:
     QAction* SwitchAction() const { return m_switch; }
     QAction* RemoveAction() const { return m_remove; }
     QWidget* DefaultText() const;
+    // The popup of a group's tree for node (the focused node), as a right-click shows it.
+    std::unique_ptr<QMenu> MakeTreePopup(TNavTree* tree, TVirtualNode* node);
     bool ShowsDefaultText() const;
 
     // A node of a group's tree was filled: the filters' pass after filling.
     std::function<void(TNavTree*, TVirtualNode*)> OnFilled;
     // A group was opened: the filter pass over its tree.
     std::function<void(TNavTree*)> OnGroupOpened;
+    // "View this section only" in a group's tree: turns the mode on for the focused section, or off.
+    std::function<void(TNavTree*)> ToggleSectionOnly;
+    // Whether that mode is on in the tree.
+    std::function<bool(TNavTree*)> SectionOnly;
 
 Q_SIGNALS:
     // Enter or double-click on a node of a group's tree.

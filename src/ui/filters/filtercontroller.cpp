@@ -266,9 +266,7 @@ void TFilterController::filled(TNavTree* tree, TVirtualNode* node) {
 void TFilterController::AfterOpen() {
     TTreeFilters& f = *m_filters;
     f.ClearGlobalFilteredNodes();
-    f.aOnlySectionList.Clear();
-    f.TocSectionOnly = false;
-    f.SeqSectionOnly = false;
+    f.ClearSectionOnly();
     // Type codes of another dossier mean nothing here.
     m_filter.SubmissionTypeFilterOn = false;
     m_filter.SubmissionTypeFilters.clear();
@@ -289,7 +287,7 @@ void TFilterController::AfterOpen() {
 
 void TFilterController::Clear() {
     m_filters->ClearGlobalFilteredNodes();
-    m_filters->aOnlySectionList.Clear();
+    m_filters->ClearSectionOnly();
     if (m_goTo)
         m_goTo->clear();
 }
@@ -394,14 +392,16 @@ bool TFilterController::ShowFilterSettings() {
     return true;
 }
 
-bool TFilterController::SectionOnly(const TNavTree* tree) const {
-    return tree == m_toc.data() ? m_filters->TocSectionOnly : (tree == m_sequences.data() && m_filters->SeqSectionOnly);
+bool TFilterController::SectionOnly(TNavTree* tree) const {
+    return tree && m_filters->SectionOnly(tree->Tree());
 }
 
 void TFilterController::ToggleSectionOnly(TNavTree* tree) {
-    if (tree != m_toc.data() && tree != m_sequences.data())
+    if (!tree)
         return;
-    const TFilterTreeKind kind = tree == m_toc.data() ? fkTableOfContents : fkSequences;
+    // Any other tree is the tree of an activity group.
+    const TFilterTreeKind kind =
+        tree == m_toc.data() ? fkTableOfContents : (tree == m_sequences.data() ? fkSequences : fkActivity);
     TWaitCursor wait;
     TVirtualNode* focused = tree->FocusedNode();
     if (SectionOnly(tree)) {

@@ -63,7 +63,7 @@ public:
     bool ShowFilterSettings();
     // "View this section only" / "View all sections" on the focused node of tree.
     void ToggleSectionOnly(TNavTree* tree);
-    bool SectionOnly(const TNavTree* tree) const;
+    bool SectionOnly(TNavTree* tree) const;
     // Sequential (false) or hierarchical (true) display of the sequences tree; false when refused.
     bool SetHierarchical(bool nested);
     bool IsHierarchical() const { return m_hierarchical; }
