@@ -1,5 +1,7 @@
 #include "app/folders.h"
 
+#include "app/safefile.h"
+
 #include "app/langmodule.h"
 
 #include <QCoreApplication>
@@ -124,9 +126,10 @@ bool CopyFileTo(const QString& source, const QString& dest, QString* error) {
     if (QFileInfo(dest).isDir())
         target = QDir(dest).filePath(QFileInfo(source).fileName());
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
+    QString reason;
+    if (!OpenRegularFile(in, &reason)) {
         if (error)
-            *error = QStringLiteral("Cannot open file \"%1\": %2").arg(source, in.errorString());
+            *error = QStringLiteral("Cannot open file \"%1\": %2").arg(source, reason);
         return false;
     }
     QFile out(target);

@@ -1,5 +1,7 @@
 #include "app/inifile.h"
 
+#include "app/safefile.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <ini.h>
@@ -17,12 +19,11 @@ int onEntry(void* user, const char* section, const char* name, const char* value
 
 bool TIniFile::Load(const QString& path) {
     m_entries.clear();
-    QFile file(path);
-    if (!file.exists())
+    if (!QFile::exists(path))
         return true;
-    if (!file.open(QIODevice::ReadOnly))
+    const QByteArray data = ReadRegularFile(path, kMaxSettingsFileBytes);
+    if (data.isNull())
         return false;
-    const QByteArray data = file.readAll();
     std::vector<std::pair<std::pair<QString, QString>, QString>> raw;
     const int rc = ini_parse_string(data.constData(), onEntry, &raw);
     for (auto& r : raw)

@@ -1,11 +1,15 @@
 #include "app/xmlutil.h"
 
+#include "app/folders.h"
+#include "app/safefile.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QUrl>
 #include <cstring>
+#include <mutex>
 #include <libxml/globals.h>
 #include <libxml/uri.h>
 #include <libxml/xmlsave.h>
@@ -14,7 +18,67 @@ namespace qx {
 
 namespace {
 
+xmlExternalEntityLoader g_defaultLoader = nullptr;
+std::mutex g_foldersLock;
+QStringList g_dossierFolders; // each ending in "/"
+thread_local QString t_refusal;
+
+QString withSlash(const QString& folder) {
+    QString f = QFileInfo(folder).absoluteFilePath();
+    if (!f.endsWith(QLatin1Char('/')))
+        f += QLatin1Char('/');
+    return f;
+}
+
+// The local path a URL or plain name refers to; empty for another scheme (http:, ftp:, ...).
+QString localPath(const char* url) {
+    if (std::strncmp(url, "file:", 5) == 0)
+        return pathFromUrl(url);
+    const char* colon = std::strchr(url, ':');
+    const char* slash = std::strchr(url, '/');
+    if (colon && (!slash || colon < slash))
+        return QString();
+    return pathFromUrl(url);
+}
+
+xmlParserInputPtr refuse(const char* url, const QString& why) {
+    t_refusal = QFile::decodeName(url) + QStringLiteral(": ") + why;
+    return nullptr;
+}
+
+xmlParserInputPtr safeEntityLoader(const char* url, const char* id, xmlParserCtxtPtr ctxt) {
+    if (!url)
+        return nullptr;
+    const QString path = localPath(url);
+    if (path.isEmpty())
+        return refuse(url, QStringLiteral("only local files are read"));
+    // A parser made for the content of an external general entity has no input yet and is not
+    // the first of its chain; the document's own parser has input_id 1, a DTD or parameter
+    // entity is read while the document's input is open.
+    const bool nested = ctxt && ctxt->inputNr > 0;
+    if (ctxt && !nested && ctxt->input_id > 1)
+        return refuse(url, QStringLiteral("external entities are not loaded"));
+    const TFileCheck check = CheckRegularFile(path);
+    if (!check.Ok)
+        return refuse(url, check.Reason);
+    if (nested) {
+        if (check.Size > kMaxDtdFileBytes)
+            return refuse(url, QStringLiteral("the file is too large for a DTD"));
+        if (!dtdLocationAllowed(path))
+            return refuse(url, QStringLiteral("it lies outside the submission"));
+    }
+    return g_defaultLoader ? g_defaultLoader(url, id, ctxt) : nullptr;
+}
+
+// Installed before main runs, so no parser of the program can start without it.
+[[maybe_unused]] const bool g_loaderInstalled = [] {
+    installEntityLoader();
+    return true;
+}();
+
 QString lastErrorText(xmlParserCtxt* ctxt) {
+    if (QString refused = takeLoaderRefusal(); !refused.isEmpty())
+        return refused;
     const xmlError* err = ctxt ? xmlCtxtGetLastError(ctxt) : xmlGetLastError();
     if (!err || !err->message)
         return QStringLiteral("unknown XML error");
@@ -26,12 +90,57 @@ QString lastErrorText(xmlParserCtxt* ctxt) {
 
 } // namespace
 
+void installEntityLoader() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        g_defaultLoader = xmlGetExternalEntityLoader();
+        xmlSetExternalEntityLoader(safeEntityLoader);
+    });
+}
+
+void setDossierFolders(const QStringList& folders) {
+    QStringList cleaned;
+    for (const QString& f : folders)
+        if (!f.isEmpty())
+            cleaned.append(withSlash(f));
+    std::lock_guard<std::mutex> lock(g_foldersLock);
+    g_dossierFolders = cleaned;
+}
+
+bool dtdLocationAllowed(const QString& path) {
+    const QString file = QFileInfo(path).absoluteFilePath();
+    // Symlinks are followed: a link inside the dossier to a file elsewhere is elsewhere.
+    const QString real = QFileInfo(file).canonicalFilePath();
+    const QString data = QFileInfo(GetAppFolder()).canonicalFilePath();
+    const auto inside = [](const QString& p, const QString& folder) {
+        return !p.isEmpty() && !folder.isEmpty() && p.startsWith(folder);
+    };
+    if (inside(real, withSlash(data)))
+        return true;
+    std::lock_guard<std::mutex> lock(g_foldersLock);
+    if (g_dossierFolders.isEmpty())
+        return true;
+    for (const QString& folder : g_dossierFolders) {
+        const QString canonical = QFileInfo(folder).canonicalFilePath();
+        if (inside(real, canonical.isEmpty() ? folder : withSlash(canonical)))
+            return true;
+    }
+    return false;
+}
+
+QString takeLoaderRefusal() {
+    QString r;
+    r.swap(t_refusal);
+    return r;
+}
+
 ParseResult parseFile(const QString& path, int extraOptions) {
     ParseResult r;
-    if (!QFile::exists(path)) {
-        r.error = QStringLiteral("file does not exist: ") + path;
+    if (const TFileCheck check = CheckRegularFile(path); !check.Ok) {
+        r.error = path + QStringLiteral(": ") + check.Reason;
         return r;
     }
+    takeLoaderRefusal();
     xmlParserCtxt* ctxt = xmlNewParserCtxt();
     if (!ctxt) {
         r.error = QStringLiteral("out of memory");

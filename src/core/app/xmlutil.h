@@ -2,6 +2,7 @@
 // Small RAII layer over libxml2 so callers never free libxml2 memory by hand.
 
 #include <QString>
+#include <QStringList>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <memory>
@@ -20,8 +21,24 @@ struct XmlCharDeleter {
 using XmlCharPtr = std::unique_ptr<xmlChar, XmlCharDeleter>;
 
 // Parser options for every file we read: never touch the network, keep libxml2's
-// entity-expansion limits (no XML_PARSE_HUGE), drop nothing silently.
-constexpr int kSafeParseOptions = XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR;
+// entity-expansion limits (no XML_PARSE_HUGE), and expand internal entities while parsing so those
+// limits apply to them (left in the tree, a small entity referenced many times would be expanded
+// later without any limit). External entities are refused by the entity loader below.
+constexpr int kSafeParseOptions = XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR | XML_PARSE_NOENT;
+
+// Every libxml2 parser of the program loads files through one entity loader (installed before the
+// first parse): the document itself only when it is a regular file; a DTD or parameter entity only
+// when it is a regular file of at most kMaxDtdFileBytes inside the opened dossier or the program's
+// data folder; external general entities never; nothing but local files.
+void installEntityLoader();
+// The folders of the dossier now open, from which DTDs and their modules may be loaded. Until a
+// dossier is opened (unit tests, tools) any local folder is allowed.
+void setDossierFolders(const QStringList& folders);
+// Whether a DTD or parameter entity at path may be loaded.
+bool dtdLocationAllowed(const QString& path);
+// Why the entity loader last refused a file on this thread (empty when it did not); cleared by
+// the call.
+QString takeLoaderRefusal();
 
 struct ParseResult {
     DocPtr doc;

@@ -2,6 +2,8 @@
 
 #include "docs/docopen.h"
 
+#include "app/safefile.h"
+
 #include "app/folders.h"
 #include "docs/piarchive.h"
 #include "model/model.h"
@@ -151,8 +153,9 @@ bool SaveArchiveCopy(const QString& archive, const QString& destination, const Q
         }
     }
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("Cannot open file \"%1\": %2").arg(QDir::toNativeSeparators(source), in.errorString());
+    QString reason;
+    if (!OpenRegularFile(in, &reason)) {
+        *error = QStringLiteral("Cannot open file \"%1\": %2").arg(QDir::toNativeSeparators(source), reason);
         return false;
     }
     QSaveFile out(target);

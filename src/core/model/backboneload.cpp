@@ -1,5 +1,7 @@
 // Parsing the backbones of one sequence (see backboneload_p.h).
 
+#include "app/safefile.h"
+#include "app/xmlutil.h"
 #include "model/backboneload_p.h"
 #include "model/dmparse.h"
 
@@ -87,14 +89,9 @@ const char kNoDtd[] = "Validation failed: no DTD found !";
 namespace {
 
 // Bytes of a file; null when it cannot be read.
+// Null when the file cannot be read; an empty file is not a missing one.
 QByteArray fileBytes(const std::string& path) {
-    QFile f(QFile::decodeName(path.c_str()));
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    QByteArray bytes = f.readAll();
-    if (bytes.isNull())
-        bytes = QByteArray(""); // an empty file is not a missing one
-    return bytes;
+    return ReadRegularFile(QFile::decodeName(path.c_str()), kMaxDtdFileBytes);
 }
 
 std::string folderOf(const std::string& path) {
@@ -238,7 +235,8 @@ bool TDtdCache::Validate(xmlDoc* doc, QStringList& errors, bool& handled) {
     // Only local files: a reference with another scheme is never fetched.
     const bool otherScheme = std::strstr(built, "://") && std::strncmp(built, "file:", 5) != 0;
     const QString dtdPath = otherScheme ? QString() : qx::pathFromUrl(built);
-    const bool local = !dtdPath.isEmpty() && QFileInfo::exists(dtdPath);
+    // A DTD outside the dossier (or a pipe or device named as one) is never read.
+    const bool local = !dtdPath.isEmpty() && CheckRegularFile(dtdPath).Ok && qx::dtdLocationAllowed(dtdPath);
     std::string path;
     if (local)
         path = QFile::encodeName(QFileInfo(dtdPath).absoluteFilePath()).toStdString();
@@ -301,11 +299,15 @@ TLoadedDoc LoadBackboneFile(const QString& fileName, bool validate, TDtdCache* d
     // A validating parse finds the DTD relative to the name it is given, which works only for a
     // URL when the folder's name holds a space, an accent or "%"; a plain read takes the path.
     const QByteArray native = validate ? qx::fileUrl(fileName) : QFile::encodeName(fileName);
+    qx::takeLoaderRefusal();
     r.Doc.reset(xmlCtxtReadFile(ctxt.get(), native.constData(), nullptr, options));
+    const QString refused = qx::takeLoaderRefusal();
     qx::setDocumentPath(r.Doc.get(), fileName);
     if (!r.Doc || !ctxt->wellFormed) {
         r.Doc.reset();
         r.ParseError = collector.FirstFatal;
+        if (!refused.isEmpty() && (r.ParseError.isEmpty() || !r.Doc))
+            r.ParseError = refused;
         if (r.ParseError.isEmpty()) {
             const xmlError* err = xmlCtxtGetLastError(ctxt.get());
             r.ParseError = err ? formatError(err) : QStringLiteral("the file could not be read");

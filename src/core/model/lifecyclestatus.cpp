@@ -209,7 +209,23 @@ TLifecycleIndex::TLifecycleIndex(const TApplicationInfo& app, bool isApplication
             m_entryOf[i] = {m_entries[size_t(e)].Leaf, e};
     }
 
-    // The answers for every leaf of the application.
+    // The answers for every leaf of the application. Leaves of one sequence and file that share an
+    // ID have the same actors and later versions (outside Japanese Module 1, where the file path
+    // counts): their ranges are shared, so a thousand leaves with one ID cost a thousand entries,
+    // not a million.
+    struct TSharedKey {
+        int Pos;
+        int FileId;
+        QStringView ID;
+        bool operator==(const TSharedKey& o) const { return Pos == o.Pos && FileId == o.FileId && ID == o.ID; }
+    };
+    struct TSharedHash {
+        size_t operator()(const TSharedKey& k) const { return qHash(k.ID, size_t(k.Pos) * 31 + size_t(k.FileId)); }
+    };
+    struct TShared {
+        int ActingBegin, ActingEnd, LaterBegin, LaterEnd, Next;
+    };
+    std::unordered_map<TSharedKey, TShared, TSharedHash> shared;
     std::vector<int> list;
     for (int e = 0; e < int(m_entries.size()); ++e) {
         step(e);
@@ -229,6 +245,17 @@ TLifecycleIndex::TLifecycleIndex(const TApplicationInfo& app, bool isApplication
         if (q.Pos < 0)
             continue;
         entry.Previous = previousFrom(q, m_named.data() + entry.NamedBegin, m_named.data() + entry.NamedEnd);
+        const TSharedKey key{q.Pos, q.FileId, QStringView(q.Leaf->ID)};
+        if (!q.JapaneseModule1) {
+            if (auto it = shared.find(key); it != shared.end()) {
+                entry.ActingBegin = it->second.ActingBegin;
+                entry.ActingEnd = it->second.ActingEnd;
+                entry.LaterBegin = it->second.LaterBegin;
+                entry.LaterEnd = it->second.LaterEnd;
+                entry.Next = it->second.Next;
+                continue;
+            }
+        }
         const std::vector<int> acting = actorsOf(q);
         m_acting.insert(m_acting.end(), acting.begin(), acting.end());
         entry.ActingEnd = int(m_acting.size());
@@ -236,6 +263,8 @@ TLifecycleIndex::TLifecycleIndex(const TApplicationInfo& app, bool isApplication
         m_later.insert(m_later.end(), list.begin(), list.end());
         entry.LaterEnd = int(m_later.size());
         entry.Next = nextFromLater(list, kind);
+        if (!q.JapaneseModule1)
+            shared.emplace(key, TShared{entry.ActingBegin, entry.ActingEnd, entry.LaterBegin, entry.LaterEnd, entry.Next});
     }
     m_built = true;
 }
@@ -416,12 +445,13 @@ int TLifecycleIndex::previousFrom(const TQuery& q, const int* namedBegin, const 
     const qsizetype hash = ref.lastIndexOf(QLatin1Char('#'));
     const QStringView target = hash < 0 ? QStringView() : QStringView(ref).mid(hash + 1);
     int found = -1;
-    seq.EntriesById.forEach(target, [&](int e) {
+    seq.EntriesById.forEachUntil(target, [&](int e) {
         const TLeafInfo* m = m_entries[size_t(e)].Leaf;
-        if (found >= 0 || m->ID.trimmed().isEmpty() || !sameFile(m_entries[size_t(e)].FileId, q.FileId))
-            return;
+        if (m->ID.trimmed().isEmpty() || !sameFile(m_entries[size_t(e)].FileId, q.FileId))
+            return false;
         if (seqNumberOf(m) != seqNumberOf(q.Leaf) || m->ID != q.Leaf->ID)
             found = e;
+        return found >= 0;
     });
     return found;
 }

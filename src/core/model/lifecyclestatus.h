@@ -69,6 +69,13 @@ private:
             for (auto it = lowerBound(key); it != m_items.end() && it->Key == key; ++it)
                 f(it->Entry);
         }
+        // As forEach, stopping at the first entry for which f returns true.
+        template <typename F>
+        void forEachUntil(QStringView key, F&& f) const {
+            for (auto it = lowerBound(key); it != m_items.end() && it->Key == key; ++it)
+                if (f(it->Entry))
+                    return;
+        }
 
     private:
         struct TItem {

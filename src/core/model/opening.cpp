@@ -96,6 +96,13 @@ TBackboneType TDmParse::OpenDossier(const QString& folder) {
     const TBackboneType type = DetectBackboneType(folder);
     BackboneInfoManager.BackboneType = type;
     BackboneInfoManager.BackbonePath = cleanFolder(folder);
+    // DTDs and their modules are read from inside the dossier only; a single sequence finds the
+    // application's shared DTDs beside it.
+    const QString opened = QFileInfo(folder).absoluteFilePath();
+    QStringList dtdFolders{opened};
+    if (type == btSubmission)
+        dtdFolders.append(QFileInfo(opened).absolutePath());
+    qx::setDossierFolders(dtdFolders);
     if (type == btNeeS) {
         // A NeeS folder has no backbones; nothing of the previous dossier stays.
         BackboneInfoManager.ClearBackboneInfoList();

@@ -2,6 +2,7 @@
 
 #include "app/langmodule.h"
 #include "app/log.h"
+#include "app/safefile.h"
 #include "verify/md5.h"
 
 #include <QDir>
@@ -33,9 +34,9 @@ std::unique_ptr<TLeafInfo> newBackboneEntry(TSubmissionInfo* submission, const c
 // First line of a checksum file, trimmed; empty when the file is empty or unreadable.
 QString readStatedDigest(const QString& fileName) {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        WriteLog(QStringLiteral("Checksum verification: cannot read ") + fileName + QStringLiteral(": ") +
-                 file.errorString());
+    QString reason;
+    if (!OpenRegularFile(file, &reason)) {
+        WriteLog(QStringLiteral("Checksum verification: cannot read ") + fileName + QStringLiteral(": ") + reason);
         return QString();
     }
     // A checksum file is one short line; a bounded read keeps a stray huge file harmless.

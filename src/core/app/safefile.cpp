@@ -1,0 +1,96 @@
+#include "app/safefile.h"
+
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString typeReason(mode_t mode) {
+    if (S_ISDIR(mode))
+        return QStringLiteral("it is a folder, not a file");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("it is a named pipe, not a regular file");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("it is a device, not a regular file");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("it is a socket, not a regular file");
+    return QStringLiteral("it is not a regular file");
+}
+
+} // namespace
+
+TFileCheck CheckRegularFile(const QString& path) {
+    TFileCheck c;
+    if (path.isEmpty()) {
+        c.Reason = QStringLiteral("no file name");
+        return c;
+    }
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        c.Reason = errno == ENOENT || errno == ENOTDIR ? QStringLiteral("the file does not exist")
+                                                       : QString::fromLocal8Bit(std::strerror(errno));
+        return c;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        c.Reason = typeReason(st.st_mode);
+        return c;
+    }
+    c.Ok = true;
+    c.Size = qint64(st.st_size);
+    return c;
+}
+
+bool OpenRegularFile(QFile& file, QString* reason) {
+    const TFileCheck check = CheckRegularFile(file.fileName());
+    if (!check.Ok) {
+        if (reason)
+            *reason = check.Reason;
+        return false;
+    }
+    const int fd = ::open(QFile::encodeName(file.fileName()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (reason)
+            *reason = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    // Checked again on the open descriptor: the name may now point at something else.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (reason)
+            *reason = typeReason(st.st_mode);
+        ::close(fd);
+        return false;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (reason)
+            *reason = file.errorString();
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+QByteArray ReadRegularFile(const QString& path, qint64 limit, QString* reason) {
+    QFile file(path);
+    if (!OpenRegularFile(file, reason))
+        return QByteArray();
+    if (file.size() > limit) {
+        if (reason)
+            *reason = QStringLiteral("the file is larger than %1 MB").arg(limit / (1024 * 1024));
+        return QByteArray();
+    }
+    // Read up to one byte past the limit, in case the file grew since it was measured.
+    QByteArray bytes = file.read(limit + 1);
+    if (bytes.size() > limit) {
+        if (reason)
+            *reason = QStringLiteral("the file is larger than %1 MB").arg(limit / (1024 * 1024));
+        return QByteArray();
+    }
+    if (bytes.isNull())
+        bytes = QByteArray("");
+    return bytes;
+}
