@@ -21,7 +21,9 @@
 
 namespace {
 
-QString S(const char* s) { return QString::fromUtf8(s); }
+QString S(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 void writeBytes(const QString& path, qint64 size) {
     QFile f(path);
@@ -37,9 +39,9 @@ TEST(BookmarkSizes, TextsAtTheBoundariesUseTheLocaleSeparators) {
         const QLocale* locale;
         const char* expected;
     } cases[] = {
-        {0, &en, "0 Bytes"},           {1024, &en, "1,024 Bytes"},     {1025, &en, "1.0 KB"},
-        {1048576, &en, "1024.0 KB"},   {1048577, &en, "1.0 MB"},       {1024, &de, "1.024 Bytes"},
-        {1536, &de, "1,5 KB"},         {5 * 1048576 / 2, &en, "2.5 MB"}, {qint64(3) << 31, &en, "6144.0 MB"},
+        {0, &en, "0 Bytes"},         {1024, &en, "1,024 Bytes"},       {1025, &en, "1.0 KB"},
+        {1048576, &en, "1024.0 KB"}, {1048577, &en, "1.0 MB"},         {1024, &de, "1.024 Bytes"},
+        {1536, &de, "1,5 KB"},       {5 * 1048576 / 2, &en, "2.5 MB"}, {qint64(3) << 31, &en, "6144.0 MB"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatByteCount(c.bytes, *c.locale), S(c.expected)) << c.bytes;
@@ -71,7 +73,8 @@ TEST(BookmarkFolder, OneFolderPerApplicationAndPerSingleSequence) {
     for (const char* caption : {"../../x", "..", "a/b", "."}) {
         const QString name = BookmarkFileName(data, S(caption), QString(), false);
         EXPECT_TRUE(QDir::cleanPath(name).startsWith(data + S("bookmarks/"))) << name.toStdString();
-        EXPECT_EQ(QDir::cleanPath(name).count(QLatin1Char('/')), QString(data + S("bookmarks/x/offline-info.xml")).count(QLatin1Char('/')))
+        EXPECT_EQ(QDir::cleanPath(name).count(QLatin1Char('/')),
+                  QString(data + S("bookmarks/x/offline-info.xml")).count(QLatin1Char('/')))
             << name.toStdString();
     }
 }
@@ -126,8 +129,8 @@ TEST(BookmarkFile, RoundTripAndBadImageIndex) {
     QFile raw(name);
     ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
     const QByteArray text = raw.readAll();
-    const char* order[] = {"<section-name>",  "<sequence-number>",  "<document-title>", "<local-file-name>",
-                           "<file-size>",     "<lifecycle-status>", "<doc-image-index>", "<file-location"};
+    const char* order[] = {"<section-name>", "<sequence-number>",  "<document-title>",  "<local-file-name>",
+                           "<file-size>",    "<lifecycle-status>", "<doc-image-index>", "<file-location"};
     qsizetype at = 0;
     for (const char* tag : order) {
         const qsizetype next = text.indexOf(tag, at);
@@ -138,9 +141,10 @@ TEST(BookmarkFile, RoundTripAndBadImageIndex) {
     // A bad image index stops loading there, with an error; what came before is kept.
     QFile bad(dir.filePath("bad.xml"));
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
-    bad.write("<workspace><workspace-item><document-title>one</document-title><doc-image-index>3</doc-image-index>"
-              "</workspace-item><workspace-item><document-title>two</document-title><doc-image-index>x</doc-image-index>"
-              "</workspace-item><workspace-item><document-title>three</document-title></workspace-item></workspace>");
+    bad.write(
+        "<workspace><workspace-item><document-title>one</document-title><doc-image-index>3</doc-image-index>"
+        "</workspace-item><workspace-item><document-title>two</document-title><doc-image-index>x</doc-image-index>"
+        "</workspace-item><workspace-item><document-title>three</document-title></workspace-item></workspace>");
     bad.close();
     const std::vector<TOfflineNodeInfo> partial = TBookmarkFile(bad.fileName()).Load(&error);
     ASSERT_EQ(partial.size(), 1u);
@@ -223,7 +227,8 @@ TEST_F(BookmarkTree, BranchFillsLazyChildrenFirst) {
 }
 
 TEST_F(BookmarkTree, RemoveAfterResortRemovesThatEntry) {
-    for (auto [title, file, size] : {std::tuple{"Gamma", "g.pdf", 3000}, {"alpha", "a.pdf", 1024}, {"Beta", "b.pdf", 900}})
+    for (auto [title, file, size] :
+         {std::tuple{"Gamma", "g.pdf", 3000}, {"alpha", "a.pdf", 1024}, {"Beta", "b.pdf", 900}})
         ASSERT_EQ(list.AddNode(add(nullptr, ntLeaf, leaf(title, file, size))->Data(), &parse),
                   TBookmarkList::TAddResult::Added);
     list.SortByColumn(2); // title, ascending

@@ -21,7 +21,9 @@
 
 namespace {
 
-QString S(const char* s) { return QString::fromUtf8(s); }
+QString S(const char* s) {
+    return QString::fromUtf8(s);
+}
 const QString kFixtures = QStringLiteral(QUELLON_FIXTURES_DIR "/print/");
 
 void writeFile(const QString& path, const QByteArray& bytes) {
@@ -84,9 +86,8 @@ TEST(PageCounts, WordFilesAndOtherTypes) {
         const char* file;
         const char* pages;
     } cases[] = {
-        {"seven.docx", "7"}, {"noprops.docx", "1"}, {"notzip.docx", "1"},
-        {"old.doc", "1"},  // no converter given
-        {"data.xpt", ""},  // not counted
+        {"seven.docx", "7"}, {"noprops.docx", "1"}, {"notzip.docx", "1"}, {"old.doc", "1"}, // no converter given
+        {"data.xpt", ""},                                                                   // not counted
         {"missing.pdf", ""},
     };
     for (const Case& c : cases)
@@ -150,7 +151,8 @@ struct FakeLp : ::testing::Test {
         log = dir.filePath("lp.log");
         program = dir.filePath("lp");
         writeFile(program, QByteArray("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '") + log.toUtf8() +
-                               "'; done\necho --- >> '" + log.toUtf8() + "'\ncase \"$*\" in *refuse*) echo 'lp: "
+                               "'; done\necho --- >> '" + log.toUtf8() +
+                               "'\ncase \"$*\" in *refuse*) echo 'lp: "
                                "no such file' >&2; exit 1;; esac\nexit 0\n");
         QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }

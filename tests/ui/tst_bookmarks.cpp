@@ -180,15 +180,23 @@ private Q_SLOTS:
         QVERIFY(print->List().ListChanged());
         print->Prepare();
         QVERIFY(!print->List().ListChanged());
-        int pages = 0;
+        // PDF files are counted; other types (the study tagging files) leave the cell empty.
+        int pages = 0, counted = 0;
         for (int i = 0; i < print->ListView()->topLevelItemCount(); ++i) {
             const QString cell = print->ListView()->topLevelItem(i)->text(5);
-            QVERIFY2(cell.toInt() >= 1, qPrintable(print->ListView()->topLevelItem(i)->text(3)));
+            const QString file = print->ListView()->topLevelItem(i)->text(3);
+            if (file.endsWith(QLatin1String(".pdf"))) {
+                QVERIFY2(cell.toInt() >= 1, qPrintable(file));
+                ++counted;
+            } else {
+                QVERIFY2(cell.isEmpty(), qPrintable(file));
+            }
             pages += cell.toInt();
         }
+        QVERIFY(counted > 0 && counted < files.size());
         QCOMPARE(print->TotalsLabel()->text(), QStringLiteral("%1 %2            %3 %4")
                                                    .arg(DmLang().GetCommonStr(QStringLiteral("str.files")))
-                                                   .arg(files.size())
+                                                   .arg(counted)
                                                    .arg(DmLang().GetCommonStr(QStringLiteral("str.pages")))
                                                    .arg(pages));
         print->show();
@@ -221,7 +229,8 @@ private Q_SLOTS:
         print->ListView()->topLevelItem(0)->setSelected(true);
         print->RemoveSelected();
         QCOMPARE(print->List().RowCount(), int(files.size()) - 1);
-        QVERIFY(print->TotalsLabel()->text().contains(QString::number(files.size() - 1)));
+        QVERIFY(print->TotalsLabel()->text().startsWith(DmLang().GetCommonStr(QStringLiteral("str.files")) +
+                                                        QLatin1Char(' ') + QString::number(counted - 1)));
         qputenv("PATH", oldPath);
     }
 };

@@ -51,7 +51,9 @@ QString FormatFileSize(const QString& path, const QLocale& locale) {
     return FormatByteCount(info.size(), locale);
 }
 
-QString BookmarkSizeCell(const QString& fileSize) { return fileSize == kUnknownSize ? QString() : fileSize; }
+QString BookmarkSizeCell(const QString& fileSize) {
+    return fileSize == kUnknownSize ? QString() : fileSize;
+}
 
 QString SafeFolderComponent(const QString& name) {
     QString out = name;
@@ -231,7 +233,9 @@ void TBookmarkList::Load(const QString& fileName) {
     m_rows = m_file.Load(&m_error);
 }
 
-void TBookmarkList::Clear() { Load(QString()); }
+void TBookmarkList::Clear() {
+    Load(QString());
+}
 
 TBookmarkList::TAddResult TBookmarkList::Add(const TOfflineNodeInfo& item) {
     if (std::any_of(m_rows.begin(), m_rows.end(), [&](const auto& row) { return row.SameDocument(item); }))
@@ -298,8 +302,9 @@ bool TBookmarkList::RemoveAll() {
 }
 
 QStringList BookmarkRowTexts(const TOfflineNodeInfo& item) {
-    return {QString(), item.SequenceNumber, item.DocumentTitle, item.LifecycleStatus, item.LocalFileName,
-            BookmarkSizeCell(item.FileSize)};
+    return {QString(),          item.SequenceNumber,
+            item.DocumentTitle, item.LifecycleStatus,
+            item.LocalFileName, BookmarkSizeCell(item.FileSize)};
 }
 
 void TBookmarkList::SortByColumn(int column) {

@@ -73,7 +73,8 @@ int CountDocxPages(const QString& path) {
     QByteArray xml;
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat(archive, "docProps/app.xml", 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && st.size <= kMaxAppXmlBytes) {
+    if (zip_stat(archive, "docProps/app.xml", 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
+        st.size <= kMaxAppXmlBytes) {
         if (zip_file_t* entry = zip_fopen(archive, "docProps/app.xml", 0)) {
             xml.resize(qsizetype(st.size));
             const zip_int64_t read = zip_fread(entry, xml.data(), st.size);

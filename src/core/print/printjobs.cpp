@@ -1,11 +1,11 @@
 #include "print/printjobs.h"
 
+#include "bookmarks/bookmarks.h"
 #include "docs/doctabs.h"
 #include "model/model.h"
 #include "nav/display.h"
 #include "nav/virtualtree.h"
 #include "print/pagecount.h"
-#include "bookmarks/bookmarks.h"
 #include "reports/listexport.h"
 
 #include <QFileInfo>
@@ -70,8 +70,8 @@ void TPrintList::ComputePageCounts(const QString& officeProgram, const std::func
         if (progress)
             progress(i, total);
         TPrintJobRow& row = m_rows[size_t(i)];
-        row.Pages = PageCountText(row.FileLocation, officeProgram, progress ? [&] { progress(i, total); }
-                                                                            : std::function<void()>());
+        row.Pages = PageCountText(row.FileLocation, officeProgram,
+                                  progress ? [&] { progress(i, total); } : std::function<void()>());
     }
 }
 
@@ -117,7 +117,9 @@ QString TPrintList::TotalsText(const QString& filesLabel, const QString& pagesLa
 
 // ---- sending ----
 
-QString FindLpProgram() { return QStandardPaths::findExecutable(QStringLiteral("lp")); }
+QString FindLpProgram() {
+    return QStandardPaths::findExecutable(QStringLiteral("lp"));
+}
 
 QStringList LpArguments(const QString& printer, const QString& file) {
     QStringList args;

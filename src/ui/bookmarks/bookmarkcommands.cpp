@@ -49,7 +49,9 @@ void TBookmarkCommands::ShowBookmarks() {
     m_dock->raise();
 }
 
-void TBookmarkCommands::ShowPrintList() { m_printList->exec(); }
+void TBookmarkCommands::ShowPrintList() {
+    m_printList->exec();
+}
 
 void TBookmarkCommands::AddTreeNodeToBookmarks(TNavTree* tree) {
     TVirtualNode* node = tree ? tree->FocusedNode() : nullptr;

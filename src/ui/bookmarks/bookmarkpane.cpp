@@ -5,6 +5,7 @@
 #include "ui/app/messages.h"
 #include "ui/app/treeicons.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
@@ -19,8 +20,8 @@ TBookmarkPane::TBookmarkPane(QWidget* parent) : QWidget(parent) {
     m_view->setUniformRowHeights(true);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_view->setHeaderLabels({QString(), tr("Sequence"), tr("Title"), tr("Lifecycle Status"), tr("File Location"),
-                             tr("File Size")});
+    m_view->setHeaderLabels(
+        {QString(), tr("Sequence"), tr("Title"), tr("Lifecycle Status"), tr("File Location"), tr("File Size")});
     m_view->header()->setSectionsClickable(true);
     m_view->header()->setSortIndicatorShown(false);
     m_view->setColumnWidth(0, 28);

@@ -60,9 +60,10 @@ TFrmPrintList::TFrmPrintList(QWidget* parent) : QDialog(parent), m_chooser(choos
         {QString(), tr("Sequence"), tr("Document Title"), tr("File Location"), tr("File Size"), tr("Pages")});
     m_view->setColumnWidth(0, 28);
     m_view->setColumnWidth(1, 70);
-    m_view->setColumnWidth(2, 280);
-    m_view->setColumnWidth(3, 320);
+    m_view->setColumnWidth(2, 260);
+    m_view->setColumnWidth(3, 300);
     m_view->setColumnWidth(4, 80);
+    m_view->setColumnWidth(5, 60);
     m_view->header()->setSectionsClickable(true);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
 
