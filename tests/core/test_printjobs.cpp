@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <sys/stat.h>
 #include <zip.h>
 
 [[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) {
@@ -121,9 +122,14 @@ TEST_F(PrintListTest, SameDocumentOnceMissingFilesNeverAndTotals) {
     TVirtualNode* a = leafNode(section, "A", "a.pdf", "/Type /Page /Type /Page\n");
     leafNode(section, "B", "b.txt", "text");
     leafNode(section, "Gone", "gone.pdf", QByteArray());
+    // A pipe in a dossier is never listed: printing or counting it would wait forever.
+    leafNode(section, "Pipe", "pipe.pdf", QByteArray());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe.pdf")).constData(), 0600), 0);
+    EXPECT_EQ(PageCountText(dir.filePath("pipe.pdf"), QString()), QString());
+    EXPECT_EQ(CountDocxPages(dir.filePath("pipe.pdf")), 1);
     EXPECT_TRUE(list.AddNode(a->Data()));
     EXPECT_FALSE(list.AddNode(a->Data()));
-    EXPECT_EQ(list.AddBranch(tree, section), 1); // b.txt; a.pdf is listed, gone.pdf does not exist
+    EXPECT_EQ(list.AddBranch(tree, section), 1); // b.txt; a.pdf is listed, gone.pdf and the pipe are not files
     ASSERT_EQ(list.RowCount(), 2);
     EXPECT_TRUE(list.ListChanged());
 

@@ -19,7 +19,7 @@
 namespace {
 
 // Files larger than this are not read whole for the pattern count.
-constexpr qint64 kMaxPatternBytes = qint64(1) << 30;
+constexpr qint64 kMaxPatternBytes = qint64(256) << 20;
 // The app.xml of a .docx is a few kilobytes; anything huge is not one.
 constexpr zip_uint64_t kMaxAppXmlBytes = 4 * 1024 * 1024;
 constexpr int kConvertTimeoutMs = 120000;
@@ -66,6 +66,8 @@ int CountPdfPages(const QString& path) {
 }
 
 int CountDocxPages(const QString& path) {
+    if (!QFileInfo(path).isFile())
+        return 1;
     int errorCode = 0;
     zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &errorCode);
     if (!archive)
@@ -131,8 +133,9 @@ int CountDocPages(const QString& path, const QString& officeProgram, const std::
 }
 
 QString PageCountText(const QString& path, const QString& officeProgram, const std::function<void()>& keepAlive) {
+    // Only regular files are read: a pipe or device would block the count.
     const QFileInfo info(path);
-    if (!info.exists())
+    if (!info.isFile())
         return {};
     const QString ext = info.suffix().toLower();
     if (ext == QLatin1String("pdf"))

@@ -19,5 +19,5 @@ int CountDocxPages(const QString& path);
 int CountDocPages(const QString& path, const QString& officeProgram, const std::function<void()>& keepAlive = {});
 
 // The "Pages" cell of a file: the count for .pdf, .doc and .docx (by lower-cased extension), empty
-// for any other type and for a file that does not exist.
+// for any other type and for anything that is not an existing regular file.
 QString PageCountText(const QString& path, const QString& officeProgram, const std::function<void()>& keepAlive = {});

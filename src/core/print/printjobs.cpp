@@ -24,7 +24,8 @@ bool TPrintList::AddNode(const TItemNodeInfo& node) {
     if (node.NodeType != ntLeaf && node.NodeType != ntSTFLeaf)
         return false;
     const TLeafInfo* leaf = DocumentLeafOf(node);
-    if (!leaf || leaf->url.isEmpty() || !QFileInfo::exists(leaf->url))
+    // Only existing regular files: lp would wait forever on a pipe somebody put in a dossier.
+    if (!leaf || leaf->url.isEmpty() || !QFileInfo(leaf->url).isFile())
         return false;
     const QString path = leaf->url.trimmed();
     if (std::any_of(m_rows.begin(), m_rows.end(), [&](const auto& row) { return row.FileLocation.trimmed() == path; }))

@@ -29,8 +29,8 @@ public:
     // Set whenever a row is added, cleared once the page counts are computed.
     bool ListChanged() const { return m_listChanged; }
 
-    // AddPrintJob: a leaf (or the leaf a study document stands for) whose file exists and is not
-    // listed yet. Returns whether a row was added.
+    // AddPrintJob: a leaf (or the leaf a study document stands for) whose file is an existing
+    // regular file not listed yet. Returns whether a row was added.
     bool AddNode(const TItemNodeInfo& node);
     // AddBranchToPrintJobs: the node and every node below it (filling lazy children first). Returns
     // the number of rows added.

@@ -3,8 +3,10 @@
 #include "app/langmodule.h"
 #include "docs/officeconvert.h"
 #include "reports/listexport.h"
+#include "ui/app/formstrings.h"
 #include "ui/app/messages.h"
 #include "ui/app/treeicons.h"
+#include "ui/app/windowlayout.h"
 #include "ui/print/printwaiting.h"
 
 #include <QCoreApplication>
@@ -70,7 +72,9 @@ TFrmPrintList::TFrmPrintList(QWidget* parent) : QDialog(parent), m_chooser(choos
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("pmPrintList"));
     m_printAction = m_menu->addAction(tr("&Print"), this, &TFrmPrintList::PrintSelected);
+    m_printAction->setObjectName(QStringLiteral("miPrint"));
     m_removeAction = m_menu->addAction(tr("&Remove"), this, &TFrmPrintList::RemoveSelected);
+    m_removeAction->setObjectName(QStringLiteral("miRemove"));
     connect(m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         const bool selected = !selectedRows().empty();
         m_printAction->setVisible(selected);
@@ -165,6 +169,8 @@ void TFrmPrintList::Prepare() {
 }
 
 void TFrmPrintList::showEvent(QShowEvent* event) {
+    ChangeFormDisplayStrings(this, DmLang());
+    ApplyWindowLayout(this, DmLang().ApplicationLanguage);
     QDialog::showEvent(event);
     // After the window is on screen, so the progress of a long count shows.
     QMetaObject::invokeMethod(this, &TFrmPrintList::Prepare, Qt::QueuedConnection);

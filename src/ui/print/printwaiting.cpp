@@ -1,5 +1,8 @@
 #include "ui/print/printwaiting.h"
 
+#include "app/langmodule.h"
+#include "ui/app/formstrings.h"
+
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -19,6 +22,7 @@ TFrmPrintWaiting::TFrmPrintWaiting(int total, QWidget* parent)
     layout->addWidget(label);
     layout->addWidget(m_bar);
     setMinimumWidth(360);
+    ChangeFormDisplayStrings(this, DmLang());
 }
 
 void TFrmPrintWaiting::SetProgress(int done) {
