@@ -89,6 +89,10 @@ TEST(BookmarkFolder, SingleSequenceKeepsItsOwnFile) {
     const QString alone = GetBookmarkFileName(parse);
     EXPECT_EQ(asApplication, GetAppDataFolder() + S("bookmarks/US-000123/offline-info.xml"));
     EXPECT_EQ(alone, GetAppDataFolder() + S("bookmarks/US-000123/0007/offline-info.xml"));
+    // A NeeS folder: named after its folder, never after the dossier opened before it.
+    parse.BackboneInfoManager.BackboneType = btNeeS;
+    parse.BackboneInfoManager.BackbonePath = S("/data/nees-folder/");
+    EXPECT_EQ(GetBookmarkFileName(parse), GetAppDataFolder() + S("bookmarks/nees-folder/_/offline-info.xml"));
 
     TOfflineNodeInfo item;
     item.SequenceNumber = S("0007");

@@ -81,12 +81,18 @@ QString GetBookmarkFileName(const TDmParse& parse) {
     if (!app)
         return {};
     QString single; // null for an application
+    QString appFolder = app->AppFolderName;
     const TBackboneType type = parse.BackboneInfoManager.BackboneType;
-    if (type == btSubmission || type == btNeeS) {
+    if (type == btNeeS) {
+        // A NeeS folder has no sequences nor application caption: its folder name stands for both,
+        // with an empty sequence level that keeps it apart from an application of that name.
+        appFolder = QFileInfo(QDir::cleanPath(parse.BackboneInfoManager.BackbonePath)).fileName();
+        single = QStringLiteral("");
+    } else if (type == btSubmission) {
         const TSubmissionInfo* q = app->GetSubmissionCount() > 0 ? app->GetSubmissionByIndex(0) : nullptr;
-        single = q && !q->SequenceNumber.isEmpty() ? q->SequenceNumber : QStringLiteral("");
+        single = q ? q->SequenceNumber : QStringLiteral("");
     }
-    return BookmarkFileName(GetAppDataFolder(), app->AppFolderName, single);
+    return BookmarkFileName(GetAppDataFolder(), appFolder, single);
 }
 
 // ---- the file ----

@@ -50,7 +50,8 @@ QString SafeFolderComponent(const QString& name);
 // + "/"; then "offline-info.xml". The folders are created when create is set.
 QString BookmarkFileName(const QString& dataFolder, const QString& appFolderName, const QString& singleSequence,
                          bool create = true);
-// The same for the opened dossier, in the user's data folder.
+// The same for the opened dossier, in the user's data folder. A NeeS folder is named after its folder,
+// with an empty sequence level ("_").
 QString GetBookmarkFileName(const TDmParse& parse);
 
 // The bookmark file. Every change is written to a temporary file and renamed into place, so a
