@@ -198,6 +198,14 @@ TEST_F(BookmarkTree, SameLeafTwiceGivesOneExistsMessage) {
     EXPECT_EQ(existsMessages[0], dir.filePath("a.pdf"));
     EXPECT_EQ(list.Rows().size(), 1u);
     EXPECT_EQ(TBookmarkFile(list.FileName()).Load().size(), 1u);
+    // Without a dossier nothing can be kept, and the reason is given.
+    TBookmarkList none;
+    none.Clear();
+    EXPECT_EQ(none.AddNode(n->Data(), &parse), TBookmarkList::TAddResult::WriteFailed);
+    EXPECT_FALSE(none.LastError().isEmpty());
+    EXPECT_EQ(none.AddBranch(tree, n, &parse), 0);
+    EXPECT_FALSE(none.LastError().isEmpty());
+    EXPECT_TRUE(none.Rows().empty());
     // A section is no bookmark.
     EXPECT_EQ(list.AddNode(add(nullptr, ntSection)->Data(), &parse), TBookmarkList::TAddResult::NotALeaf);
 }

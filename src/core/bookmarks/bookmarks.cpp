@@ -246,7 +246,12 @@ void TBookmarkList::Clear() {
 TBookmarkList::TAddResult TBookmarkList::Add(const TOfflineNodeInfo& item) {
     if (std::any_of(m_rows.begin(), m_rows.end(), [&](const auto& row) { return row.SameDocument(item); }))
         return TAddResult::Exists;
-    if (m_file.FileName().isEmpty() || !m_file.Append(item, &m_error))
+    m_error.clear();
+    if (m_file.FileName().isEmpty()) {
+        m_error = QStringLiteral("No dossier is open to keep bookmarks for.");
+        return TAddResult::WriteFailed;
+    }
+    if (!m_file.Append(item, &m_error))
         return TAddResult::WriteFailed;
     m_rows.push_back(item);
     return TAddResult::Added;
@@ -265,13 +270,24 @@ TBookmarkList::TAddResult TBookmarkList::AddNode(const TItemNodeInfo& node, cons
 
 int TBookmarkList::AddBranch(TVirtualTree& tree, TVirtualNode* node, const TDmParse* parse,
                              const TExistsHandler& onExists) {
+    QString failure;
+    const int added = addBranch(tree, node, parse, onExists, failure);
+    m_error = failure;
+    return added;
+}
+
+int TBookmarkList::addBranch(TVirtualTree& tree, TVirtualNode* node, const TDmParse* parse,
+                             const TExistsHandler& onExists, QString& failure) {
     if (!node)
         return 0;
     tree.InitChildren(node);
     int added = 0;
     auto take = [&](TVirtualNode* n) {
-        if (AddNode(n->Data(), parse, onExists) == TAddResult::Added)
+        const TAddResult result = AddNode(n->Data(), parse, onExists);
+        if (result == TAddResult::Added)
             ++added;
+        else if (result == TAddResult::WriteFailed && failure.isEmpty())
+            failure = m_error;
     };
     if (node->ChildCount() == 0) {
         take(node);
@@ -282,7 +298,7 @@ int TBookmarkList::AddBranch(TVirtualTree& tree, TVirtualNode* node, const TDmPa
     for (TVirtualNode* child : std::vector<TVirtualNode*>(node->Children())) {
         tree.InitChildren(child);
         if (child->ChildCount() > 0)
-            added += AddBranch(tree, child, parse, onExists);
+            added += addBranch(tree, child, parse, onExists, failure);
         else
             take(child);
     }

@@ -98,7 +98,7 @@ public:
     // AddBookmark: the record's bookmark unless it is already listed.
     TAddResult AddNode(const TItemNodeInfo& node, const TDmParse* parse, const TExistsHandler& onExists = {});
     // AddBranchToBookmarks: the node and the leaves below it (filling lazy children first). Returns
-    // the number added.
+    // the number added; LastError() afterwards names the first write failure, empty when none.
     int AddBranch(TVirtualTree& tree, TVirtualNode* node, const TDmParse* parse, const TExistsHandler& onExists = {});
 
     // Removes row index from the file and the list.
@@ -111,6 +111,9 @@ public:
     bool SortAscending() const { return m_ascending; }
 
 private:
+    int addBranch(TVirtualTree& tree, TVirtualNode* node, const TDmParse* parse, const TExistsHandler& onExists,
+                  QString& failure);
+
     TBookmarkFile m_file{QString()};
     std::vector<TOfflineNodeInfo> m_rows;
     QString m_error;

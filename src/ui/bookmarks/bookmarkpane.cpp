@@ -102,6 +102,8 @@ void TBookmarkPane::AddNode(const TItemNodeInfo& node, const TDmParse* parse) {
 
 void TBookmarkPane::AddBranch(TVirtualTree& tree, TVirtualNode* node, const TDmParse* parse) {
     m_list.AddBranch(tree, node, parse, [this](const TOfflineNodeInfo& item) { showExists(item); });
+    if (!m_list.LastError().isEmpty())
+        showWriteError();
     refill();
 }
 
