@@ -12,6 +12,7 @@
 #include "ui/app/formstrings.h"
 #include "ui/app/messages.h"
 #include "ui/app/windowlayout.h"
+#include "ui/bookmarks/bookmarkcommands.h"
 #include "docs/doctabs.h"
 #include "nav/popuprules.h"
 #include "nav/sequencedocs.h"
@@ -63,6 +64,7 @@ TFrmMain::TFrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
     buildTreePopup();
     buildVerification();
     connectDocumentArea();
+    m_bookmarkCommands = new TBookmarkCommands(this);
     connect(m_leftPages, &QTabWidget::currentChanged, this, &TFrmMain::leftPageChanged);
 }
 
@@ -479,6 +481,7 @@ void TFrmMain::OpenFolder(const QString& folder) {
     m_seq->Clear();
     SetTOCViewType(vtCurrentView);
     const TBackboneType type = DmParse->OpenDossier(folder);
+    m_bookmarkCommands->DossierOpened();
     if (type == btNeeS) {
         ConfigItem.LastOpenedPath = folder;
         WriteConfigItemToXml();
@@ -949,8 +952,10 @@ void TFrmMain::showTabPopup(const QPoint& pos) {
     });
     later(G::LeafListSameFile, "Leaf List referenced the same file");
     menu.addSeparator();
-    later(G::AddToPrintJob, "Add To Print &Job");
-    later(G::AddToBookmarks, "Add To &Bookmarks");
+    add(G::AddToPrintJob, "Add To Print &Job",
+        [this, index] { m_bookmarkCommands->AddNodeToPrintList(m_docArea->TabRecord(index)); });
+    add(G::AddToBookmarks, "Add To &Bookmarks",
+        [this, index] { m_bookmarkCommands->AddNodeToBookmarks(m_docArea->TabRecord(index)); });
     add(G::VerifyChecksum, "&Verify Checksum", [this, index] { VerifyTab(index); });
     later(G::Properties, "&Properties");
     menu.exec(bar->mapToGlobal(pos));

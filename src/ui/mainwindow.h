@@ -29,6 +29,7 @@ class TVirtualNode;
 enum class TSequenceDocument;
 
 class TActivityView;
+class TBookmarkCommands;
 class TDocumentArea;
 class TFilterController;
 class QProgressBar;
@@ -95,6 +96,7 @@ public:
     void ChangeLanguage(const QString& lang);
     bool isVerifing = false; // a checksum verification runs
     TVerifyController* VerifyController() const { return m_verify; }
+    TBookmarkCommands* BookmarkCommands() const { return m_bookmarkCommands; }
     TFrmVerifyResult* FrmVerifyResult() const { return m_verifyForm; }
     // The verify command of the tree popup and the main menu: the focused node of tree.
     bool VerifyTreeNode(TNavTree* tree);
@@ -163,6 +165,7 @@ private:
     void populateTrees(TBackboneType type);
     TFrmVerifyResult* m_verifyForm = nullptr;
     TVerifyController* m_verify = nullptr;
+    TBookmarkCommands* m_bookmarkCommands = nullptr;
     void buildVerification();
     void updateVerifyCommands();
 };

@@ -123,6 +123,7 @@ TEST(ListExport, CompareByColumn) {
         {"12.5 KB", "3 MB", -1},                                                 // sizes by size
         {"800 Bytes", "1 KB", -1}, {"2 MB", "2048 KB", 0}, {"beta", "Alpha", 1}, // text without regard to case
         {"abc", "ABC", 0},         {"10", "9 apples", -1},                       // not both numbers: text
+        {"1,024 Bytes", "900 Bytes", 1}, {"1.024 Bytes", "1.0 KB", 0},          // grouped byte counts by value
     };
     for (const auto& c : cases) {
         const auto a = row(QString(), QString::fromUtf8(c.a));

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSaveFile>
 #include <QUrl>
 #include <optional>
@@ -28,12 +29,21 @@ std::optional<double> sizeInKb(const QString& text) {
     const QString t = text.trimmed();
     bool ok = false;
     if (t.endsWith(QLatin1String("Bytes"))) {
-        const double n = t.chopped(5).trimmed().toDouble(&ok);
+        // A byte count is whole; its thousands separator is whatever the writer's locale used.
+        QString digits = t.chopped(5).trimmed();
+        if (digits.endsWith(QLatin1String(".00")))
+            digits.chop(3);
+        digits.remove(QLatin1Char(',')).remove(QLatin1Char('.')).remove(QLatin1Char(' ')).remove(QChar(0xA0));
+        const double n = digits.toDouble(&ok);
         return ok ? std::optional<double>(n / 1024.0) : std::nullopt;
     }
     if (!t.toUpper().endsWith(QLatin1Char('B')) || t.size() < 2)
         return std::nullopt;
-    const double n = t.chopped(2).trimmed().toDouble(&ok);
+    // The user's decimal separator first (the bookmark sizes use it), then the plain form.
+    const QString number = t.chopped(2).trimmed();
+    double n = QLocale().toDouble(number, &ok);
+    if (!ok)
+        n = number.toDouble(&ok);
     if (!ok)
         return std::nullopt;
     const QString unit = t.right(2).toUpper();

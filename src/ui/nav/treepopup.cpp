@@ -84,6 +84,8 @@ bool TTreePopup::HasCommand(TTreePopupItem item) {
     case P::SequentialDisplay:
     case P::VerifyChecksum:
     case P::RegulatoryActivityView:
+    case P::AddToPrintJob:
+    case P::AddToBookmarks:
         return true;
     default:
         return false;
