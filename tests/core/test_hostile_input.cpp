@@ -179,6 +179,9 @@ TEST(EntityLoader, DtdsLoadOnlyFromTheDossierAndTheDataFolder) {
     EXPECT_NE(titleWith("util/link.dtd"), QStringLiteral("OUTSIDE")) << "a symlink leading out is outside";
     EXPECT_TRUE(qx::dtdLocationAllowed(dossier + QStringLiteral("/util/inside.dtd")));
     EXPECT_FALSE(qx::dtdLocationAllowed(elsewhere + QStringLiteral("/outside.dtd")));
+    // A document's own folder is allowed for the document (a file opened from elsewhere).
+    EXPECT_TRUE(qx::dtdLocationAllowed(elsewhere + QStringLiteral("/outside.dtd"),
+                                       elsewhere + QStringLiteral("/doc.xml")));
     qx::setDossierFolders({});
 }
 

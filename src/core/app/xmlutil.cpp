@@ -64,7 +64,9 @@ xmlParserInputPtr safeEntityLoader(const char* url, const char* id, xmlParserCtx
     if (nested) {
         if (check.Size > kMaxDtdFileBytes)
             return refuse(url, QStringLiteral("the file is too large for a DTD"));
-        if (!dtdLocationAllowed(path))
+        // The document being read is the first input of the parser's stack.
+        const char* document = ctxt->inputTab && ctxt->inputTab[0] ? ctxt->inputTab[0]->filename : nullptr;
+        if (!dtdLocationAllowed(path, document ? localPath(document) : QString()))
             return refuse(url, QStringLiteral("it lies outside the submission"));
     }
     return g_defaultLoader ? g_defaultLoader(url, id, ctxt) : nullptr;
@@ -107,15 +109,20 @@ void setDossierFolders(const QStringList& folders) {
     g_dossierFolders = cleaned;
 }
 
-bool dtdLocationAllowed(const QString& path) {
+bool dtdLocationAllowed(const QString& path, const QString& documentPath) {
     const QString file = QFileInfo(path).absoluteFilePath();
     // Symlinks are followed: a link inside the dossier to a file elsewhere is elsewhere.
     const QString real = QFileInfo(file).canonicalFilePath();
-    const QString data = QFileInfo(GetAppFolder()).canonicalFilePath();
     const auto inside = [](const QString& p, const QString& folder) {
         return !p.isEmpty() && !folder.isEmpty() && p.startsWith(folder);
     };
-    if (inside(real, withSlash(data)))
+    const auto canonicalFolder = [](const QString& folder) {
+        const QString c = QFileInfo(folder).canonicalFilePath();
+        return c.isEmpty() ? QString() : withSlash(c);
+    };
+    if (inside(real, canonicalFolder(GetAppFolder())))
+        return true;
+    if (!documentPath.isEmpty() && inside(real, canonicalFolder(QFileInfo(documentPath).absolutePath())))
         return true;
     std::lock_guard<std::mutex> lock(g_foldersLock);
     if (g_dossierFolders.isEmpty())

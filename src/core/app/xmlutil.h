@@ -28,14 +28,15 @@ constexpr int kSafeParseOptions = XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PA
 
 // Every libxml2 parser of the program loads files through one entity loader (installed before the
 // first parse): the document itself only when it is a regular file; a DTD or parameter entity only
-// when it is a regular file of at most kMaxDtdFileBytes inside the opened dossier or the program's
-// data folder; external general entities never; nothing but local files.
+// when it is a regular file of at most kMaxDtdFileBytes where dtdLocationAllowed allows it;
+// external general entities never; nothing but local files.
 void installEntityLoader();
 // The folders of the dossier now open, from which DTDs and their modules may be loaded. Until a
 // dossier is opened (unit tests, tools) any local folder is allowed.
 void setDossierFolders(const QStringList& folders);
-// Whether a DTD or parameter entity at path may be loaded.
-bool dtdLocationAllowed(const QString& path);
+// Whether a DTD or parameter entity at path may be loaded: it lies inside the dossier now open, the
+// program's data folder, or the folder of the document that names it (documentPath, when given).
+bool dtdLocationAllowed(const QString& path, const QString& documentPath = QString());
 // Why the entity loader last refused a file on this thread (empty when it did not); cleared by
 // the call.
 QString takeLoaderRefusal();

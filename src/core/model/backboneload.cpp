@@ -236,7 +236,8 @@ bool TDtdCache::Validate(xmlDoc* doc, QStringList& errors, bool& handled) {
     const bool otherScheme = std::strstr(built, "://") && std::strncmp(built, "file:", 5) != 0;
     const QString dtdPath = otherScheme ? QString() : qx::pathFromUrl(built);
     // A DTD outside the dossier (or a pipe or device named as one) is never read.
-    const bool local = !dtdPath.isEmpty() && CheckRegularFile(dtdPath).Ok && qx::dtdLocationAllowed(dtdPath);
+    const bool local = !dtdPath.isEmpty() && CheckRegularFile(dtdPath).Ok &&
+                       qx::dtdLocationAllowed(dtdPath, qx::documentPath(doc));
     std::string path;
     if (local)
         path = QFile::encodeName(QFileInfo(dtdPath).absoluteFilePath()).toStdString();
