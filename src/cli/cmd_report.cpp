@@ -20,11 +20,10 @@
 
 namespace {
 
-const char* const kUsage =
-    "Usage: quellon-cli report KIND DIR --out FILE\n"
-    "  KIND  chronology | tracking | attributes | studies | activities | toc\n"
-    "  FILE  ending in .html, .txt or .xlsx (tracking: .htm for HTML; attributes, studies and\n"
-    "        activities: .html or .xlsx)\n";
+const char* const kUsage = "Usage: quellon-cli report KIND DIR --out FILE\n"
+                           "  KIND  chronology | tracking | attributes | studies | activities | toc\n"
+                           "  FILE  ending in .html, .txt or .xlsx (tracking: .htm for HTML; attributes, studies and\n"
+                           "        activities: .html or .xlsx)\n";
 
 int usage() {
     std::fputs(kUsage, stderr);
@@ -135,8 +134,8 @@ int RunReport(const QStringList& args) {
         const QString refusal = TrackingTableRefusal(opened, app.Region);
         if (!refusal.isEmpty())
             return fail(LangStrOr(refusal, refusal));
-        const TExportResult result =
-            ExportTrackingTableToFile(out, BuildTrackingTable(app).List, app.DrugNames.isEmpty() ? caption : app.DrugNames);
+        const TExportResult result = ExportTrackingTableToFile(out, BuildTrackingTable(app).List,
+                                                               app.DrugNames.isEmpty() ? caption : app.DrugNames);
         written = result.Successful;
         error = result.ErrorStr;
     } else if (kind == QLatin1String("attributes")) {
@@ -163,14 +162,14 @@ int RunReport(const QStringList& args) {
         SortChildren(state, toc, nullptr, true);
         RefreshTOCVisibility(state, toc);
         TTreeExport branch;
-        if (!BuildTreeExport(toc, toc.GetFirst(), caption, [&](TVirtualNode* n) { return GetTOCNodeText(state, n); },
-                             branch))
+        if (!BuildTreeExport(
+                toc, toc.GetFirst(), caption, [&](TVirtualNode* n) { return GetTOCNodeText(state, n); }, branch))
             return fail(QStringLiteral("the table of contents of %1 is empty").arg(folder));
         written = ExportTreeToFile(out, branch, &error);
     }
     if (!written)
-        return fail(QStringLiteral("cannot write %1: %2").arg(out, error.isEmpty() ? QStringLiteral("nothing to write")
-                                                                                   : error));
+        return fail(QStringLiteral("cannot write %1: %2")
+                        .arg(out, error.isEmpty() ? QStringLiteral("nothing to write") : error));
     std::printf("%s\n", qPrintable(out));
     return 0;
 }

@@ -15,7 +15,9 @@ namespace {
 QString readText(const QString& fileName) {
     QFile f(fileName);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(fileName);
-    return QString::fromUtf8(f.readAll());
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << "UTF-8 with a byte-order mark: " << qPrintable(fileName);
+    return QString::fromUtf8(bytes.mid(3));
 }
 
 // One part of a zip container (an .xlsx is one), or empty.

@@ -30,8 +30,8 @@ QString padded(const TListViewData& list, const TListViewData::TRow* row) {
 TListViewData BuildChronology(const TApplicationInfo& app, const TSettings& settings) {
     const QString region = app.Region;
     TListViewData list;
-    const bool applicantColumn = region == QLatin1String("ca") || region == QLatin1String("jp") ||
-                                 region == QLatin1String("ch");
+    const bool applicantColumn =
+        region == QLatin1String("ca") || region == QLatin1String("jp") || region == QLatin1String("ch");
     list.Columns = {region == QLatin1String("ch") ? text("ectd.agency", "Agency") : QStringLiteral("Submission Date"),
                     QStringLiteral("Sequence"), QStringLiteral("Submission Type"),
                     applicantColumn ? text("ectd.applicant", "Applicant") : text("ectd.company.name", "Company Name")};
@@ -71,23 +71,22 @@ bool ExportChronologyToText(const QString& fileName, const TListViewData& list, 
 
 bool ExportChronologyToHtml(const QString& fileName, const TListViewData& list, const QString& appCaption,
                             QString* error) {
-    QStringList lines = {QStringLiteral("<html>"),
-                         QStringLiteral("<head>"),
-                         QStringLiteral("<title>"),
-                         HtmlText(text("msg.chronology.report.caption", "Chronology Report") +
-                                  QStringLiteral(" -- ") + appCaption),
-                         QStringLiteral("</title>"),
-                         QStringLiteral("</head>"),
-                         QStringLiteral("<body>"),
-                         QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"1\">"),
-                         QStringLiteral("<tr>"),
-                         QStringLiteral("<td align=\"right\">") +
-                             HtmlText(text("ectd.application.number", "Application Number")) +
-                             QStringLiteral(": </td>"),
-                         QStringLiteral("<td colspan=\"%1\">").arg(list.Columns.size() - 1) + HtmlText(appCaption) +
-                             QStringLiteral("</td>"),
-                         QStringLiteral("</tr>"),
-                         QStringLiteral("<tr>")};
+    QStringList lines = {
+        QStringLiteral("<html>"),
+        QStringLiteral("<head>"),
+        QStringLiteral("<title>"),
+        HtmlText(text("msg.chronology.report.caption", "Chronology Report") + QStringLiteral(" -- ") + appCaption),
+        QStringLiteral("</title>"),
+        QStringLiteral("</head>"),
+        QStringLiteral("<body>"),
+        QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"1\">"),
+        QStringLiteral("<tr>"),
+        QStringLiteral("<td align=\"right\">") + HtmlText(text("ectd.application.number", "Application Number")) +
+            QStringLiteral(": </td>"),
+        QStringLiteral("<td colspan=\"%1\">").arg(list.Columns.size() - 1) + HtmlText(appCaption) +
+            QStringLiteral("</td>"),
+        QStringLiteral("</tr>"),
+        QStringLiteral("<tr>")};
     for (const QString& caption : list.Columns)
         lines << QStringLiteral("<td>") + HtmlText(caption) + QStringLiteral("</td>");
     lines << QStringLiteral("</tr>");

@@ -1,8 +1,8 @@
 #include "reports/reportlists.h"
 
 #include "app/langmodule.h"
-#include "model/dmparse.h"
 #include "model/displaylookup.h"
+#include "model/dmparse.h"
 #include "nav/activities.h"
 #include "regional/admintypes.h"
 #include "stf/stfreader.h"
@@ -49,10 +49,10 @@ TListViewData ReguActListRows(const std::vector<TReguActListItem>& items) {
                     QStringLiteral("Submission Date"), QStringLiteral("Submission Unit(s)")};
     for (const TReguActListItem& item : items) {
         const TSubmissionInfo* s = item.actSubmInfo;
-        list.Rows.push_back({QString(),
-                             {item.actTitle, s ? s->SubmissionType : QString(),
-                              s ? ActivityDateText(s->SubmissionDate) : QString(),
-                              item.actSequenceList.join(QLatin1Char(','))}});
+        list.Rows.push_back(
+            {QString(),
+             {item.actTitle, s ? s->SubmissionType : QString(), s ? ActivityDateText(s->SubmissionDate) : QString(),
+              item.actSequenceList.join(QLatin1Char(','))}});
     }
     return list;
 }
@@ -128,25 +128,24 @@ TListViewData StudyListRows(const std::vector<const TStudyListItem*>& studies, c
     return list;
 }
 
-bool ExportStudyListToHtml(const QString& fileName, const TListViewData& list, const QString& caption,
-                           QString* error) {
-    QStringList lines = {QStringLiteral("<html>"),
-                         QStringLiteral("<head>"),
-                         QStringLiteral("<title>"),
-                         HtmlText(caption),
-                         QStringLiteral("</title>"),
-                         QStringLiteral("</head>"),
-                         QStringLiteral("<body>"),
-                         QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"1\">"),
-                         QStringLiteral("<tr>"),
-                         QStringLiteral("<td align=\"right\"><b>") +
-                             HtmlText(LangStrOr(QStringLiteral("ectd.application.number"),
-                                                QStringLiteral("Application Number"))) +
-                             QStringLiteral(": </b></td>"),
-                         QStringLiteral("<td colspan=\"%1\">").arg(list.Columns.size() - 1) + HtmlText(caption) +
-                             QStringLiteral("</td>"),
-                         QStringLiteral("</tr>"),
-                         QStringLiteral("<tr>")};
+bool ExportStudyListToHtml(const QString& fileName, const TListViewData& list, const QString& caption, QString* error) {
+    QStringList lines = {
+        QStringLiteral("<html>"),
+        QStringLiteral("<head>"),
+        QStringLiteral("<title>"),
+        HtmlText(caption),
+        QStringLiteral("</title>"),
+        QStringLiteral("</head>"),
+        QStringLiteral("<body>"),
+        QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"1\">"),
+        QStringLiteral("<tr>"),
+        QStringLiteral("<td align=\"right\"><b>") +
+            HtmlText(LangStrOr(QStringLiteral("ectd.application.number"), QStringLiteral("Application Number"))) +
+            QStringLiteral(": </b></td>"),
+        QStringLiteral("<td colspan=\"%1\">").arg(list.Columns.size() - 1) + HtmlText(caption) +
+            QStringLiteral("</td>"),
+        QStringLiteral("</tr>"),
+        QStringLiteral("<tr>")};
     for (int c = 0; c < list.Columns.size(); ++c)
         if (!list.IsIconColumn(c))
             lines << QStringLiteral("<td><b>") + HtmlText(list.Columns.at(c)) + QStringLiteral("</b></td>");
@@ -154,8 +153,7 @@ bool ExportStudyListToHtml(const QString& fileName, const TListViewData& list, c
     for (const TListViewData::TRow& row : list.Rows) {
         lines << QStringLiteral("<tr>");
         for (const QString& cell : row.SubItems)
-            lines << QStringLiteral("<td>") +
-                         (cell.trimmed().isEmpty() ? QStringLiteral("&nbsp;") : HtmlText(cell)) +
+            lines << QStringLiteral("<td>") + (cell.trimmed().isEmpty() ? QStringLiteral("&nbsp;") : HtmlText(cell)) +
                          QStringLiteral("</td>");
         lines << QStringLiteral("</tr>");
     }
@@ -230,8 +228,11 @@ bool ExportSectionAttributesToHtml(const QString& fileName, const std::vector<TS
             error->clear();
         return false;
     }
-    QStringList lines = {QStringLiteral("<html>"),  QStringLiteral("<head>"), QStringLiteral("<title>"),
-                         HtmlText(title),           QStringLiteral("</title>"),
+    QStringList lines = {QStringLiteral("<html>"),
+                         QStringLiteral("<head>"),
+                         QStringLiteral("<title>"),
+                         HtmlText(title),
+                         QStringLiteral("</title>"),
                          QStringLiteral("<style type=\"text/css\">"),
                          QStringLiteral("h1 {font-size: 100%;font-style:normal;}")};
     for (int n = 2; n <= 9; ++n)

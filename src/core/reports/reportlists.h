@@ -12,8 +12,8 @@ struct TSettings;
 // ---- Regulatory activities ----
 
 struct TReguActListItem {
-    QString actTitle;            // the activity's submission identifier (its title without date and type)
-    QStringList actSequenceList; // the numbers of its sequences, ascending
+    QString actTitle;                       // the activity's submission identifier (its title without date and type)
+    QStringList actSequenceList;            // the numbers of its sequences, ascending
     TSubmissionInfo* actSubmInfo = nullptr; // the lowest sequence, whose date and type describe it
 };
 
@@ -33,7 +33,7 @@ struct TStudyListItem {
     QString StudyTitle;
     QString StudyType; // "Nonclinical" or "Clinical"
     std::vector<TSTFCategory> Categories;
-    QString FileName; // the study tagging file
+    QString FileName;          // the study tagging file
     TLeafInfo* Leaf = nullptr; // the backbone leaf pointing at it
 };
 

@@ -57,8 +57,9 @@ TTrackingTable BuildTrackingTable(const TApplicationInfo& app) {
         const TSubmissionInfo& s = *app.GetSubmissionByIndex(i);
         TListViewData::TRow row{s.SequenceNumber, {}};
         for (const QString& code : countries) {
-            const bool sent = std::any_of(s.EuEnvelopeList.begin(), s.EuEnvelopeList.end(),
-                                          [&](const auto& e) { return e->Country.compare(code, Qt::CaseInsensitive) == 0; });
+            const bool sent = std::any_of(s.EuEnvelopeList.begin(), s.EuEnvelopeList.end(), [&](const auto& e) {
+                return e->Country.compare(code, Qt::CaseInsensitive) == 0;
+            });
             row.SubItems << (sent ? QStringLiteral("X") : QStringLiteral(" "));
         }
         table.List.Rows.push_back(row);
@@ -99,9 +100,14 @@ TExportResult ExportTrackingTableToText(const QString& fileName, const TListView
 }
 
 TExportResult ExportTrackingTableToHtml(const QString& fileName, const TListViewData& list, const QString& caption) {
-    QStringList lines = {QStringLiteral("<html>"), QStringLiteral("<head>"),  QStringLiteral("<title>"),
-                         HtmlText(caption),        QStringLiteral("</title>"), QStringLiteral("</head>"),
-                         QStringLiteral("<body>"), HtmlText(caption),
+    QStringList lines = {QStringLiteral("<html>"),
+                         QStringLiteral("<head>"),
+                         QStringLiteral("<title>"),
+                         HtmlText(caption),
+                         QStringLiteral("</title>"),
+                         QStringLiteral("</head>"),
+                         QStringLiteral("<body>"),
+                         HtmlText(caption),
                          QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"1\">"),
                          QStringLiteral("<tr>")};
     for (const QString& column : list.Columns)

@@ -1,8 +1,8 @@
 #pragma once
 // The tracking table of an EU or Swiss application: which sequence went to which country.
 
-#include "reports/listexport.h"
 #include "model/model.h"
+#include "reports/listexport.h"
 
 #include <vector>
 
@@ -17,7 +17,7 @@ QString TrackingTableRefusal(TBackboneType opened, const QString& region);
 QStringList GetAllEUCountries(const TApplicationInfo& app);
 
 struct TTrackingTable {
-    TListViewData List;           // column 0 the sequence, then one column per country code
+    TListViewData List;            // column 0 the sequence, then one column per country code
     std::vector<int> ColumnWidths; // 70 for the sequence, 45 for codes longer than two letters, else 30
 };
 

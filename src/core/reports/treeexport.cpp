@@ -53,8 +53,11 @@ bool BuildTreeExport(TVirtualTree& tree, TVirtualNode* start, const QString& app
 }
 
 bool ExportTreeToHtml(const QString& fileName, const TTreeExport& branch, QString* error) {
-    QStringList lines = {QStringLiteral("<html>"),  QStringLiteral("<head>"), QStringLiteral("<title>"),
-                         escaped(branch.AppCaption), QStringLiteral("</title>"),
+    QStringList lines = {QStringLiteral("<html>"),
+                         QStringLiteral("<head>"),
+                         QStringLiteral("<title>"),
+                         escaped(branch.AppCaption),
+                         QStringLiteral("</title>"),
                          QStringLiteral("<style type=\"text/css\">"),
                          QStringLiteral("h1 {font-size: 100%;font-style:normal;}")};
     for (int n = 2; n <= 9; ++n)
@@ -71,14 +74,15 @@ bool ExportTreeToHtml(const QString& fileName, const TTreeExport& branch, QStrin
         const QString tag = QStringLiteral("h%1").arg(row.Depth);
         if (!row.FileLocation.isEmpty()) {
             const QString href = QUrl::fromLocalFile(row.FileLocation).toString(QUrl::FullyEncoded);
-            lines << QStringLiteral("<div><%1><a href=\"%2\">%3</a></%1></div>").arg(tag, escaped(href),
-                                                                                   escaped(row.Text));
+            lines << QStringLiteral("<div><%1><a href=\"%2\">%3</a></%1></div>")
+                         .arg(tag, escaped(href), escaped(row.Text));
             continue;
         }
         const bool deep = row.Depth > 6;
         lines << QStringLiteral("<div style=\"text-indent:%1em;\">").arg(row.Depth)
               << (deep ? QStringLiteral("<p><strong>") : QStringLiteral("<%1>").arg(tag)) << escaped(row.Text)
-              << (deep ? QStringLiteral("</strong></p>") : QStringLiteral("</%1>").arg(tag)) << QStringLiteral("</div>");
+              << (deep ? QStringLiteral("</strong></p>") : QStringLiteral("</%1>").arg(tag))
+              << QStringLiteral("</div>");
     }
     lines << QStringLiteral("</body>") << QStringLiteral("</html>");
     return WriteExportLines(fileName, lines, error);

@@ -84,6 +84,8 @@ bool TTreePopup::HasCommand(TTreePopupItem item) {
     case P::SequentialDisplay:
     case P::VerifyChecksum:
     case P::RegulatoryActivityView:
+    case P::TrackingTable:
+    case P::ExportTOC:
         return true;
     default:
         return false;
