@@ -164,7 +164,10 @@ void TFrmReportList::exportClicked() {
     if (!ExportTo(fileName, &error)) {
         if (error.isEmpty())
             return; // an ending the report does not write
-        WriteLog(QStringLiteral("Export report error: ") + error);
+        WriteLog((ExportFormatOfFile(fileName) == TExportFormat::Spreadsheet
+                      ? QStringLiteral("Export search results to excel error: ")
+                      : QStringLiteral("Export report error: ")) +
+                 error);
         ShowMessageBox(this, QMessageBox::Warning, error,
                        LangStrOr(QStringLiteral("str.warning"), QStringLiteral("Warning")));
         return;

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -38,6 +39,25 @@ TFrmStudyList::TFrmStudyList(std::vector<TStudyListItem> studies, const QString&
               [this](const QString& file, const TListViewData&, QString* error) {
                   return ExportStudies(file, false, error);
               });
+    // The list's own menu exports only the selected row.
+    List()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(List(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        if (!SelectedStudy())
+            return;
+        QMenu menu(this);
+        QAction* exportOne = menu.addAction(QStringLiteral("Export"));
+        if (menu.exec(List()->viewport()->mapToGlobal(pos)) != exportOne)
+            return;
+        const QString file = ChooseExportFile(
+            this, QStringLiteral("Export Study List"), QStringLiteral("Studies"),
+            {QStringLiteral("Html Files (*.html)"), QStringLiteral("Excel File(*.xlsx)")}, QStringLiteral("html"));
+        QString error;
+        if (!file.isEmpty() && ExportStudies(file, true, &error))
+            AskOpenExportedFile(this, file);
+        else if (!error.isEmpty())
+            ShowMessageBox(this, QMessageBox::Warning, error,
+                           LangStrOr(QStringLiteral("str.warning"), QStringLiteral("Warning")));
+    });
     rebuild(QString());
 }
 
