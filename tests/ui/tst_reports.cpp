@@ -3,8 +3,13 @@
 // section attributes tree.
 
 #include "model/dmparse.h"
+#include "nav/virtualtree.h"
 #include "regional/admintypes.h"
 #include "reports/reportlists.h"
+#include "ui/mainwindow.h"
+#include "ui/nav/mainmenus.h"
+#include "ui/nav/treepopup.h"
+#include "ui/navtree.h"
 #include "ui/reports/chronologywindow.h"
 #include "ui/reports/sectionattrwindow.h"
 #include "ui/reports/studylistwindow.h"
@@ -13,12 +18,14 @@
 #include "../core/model_builder.h"
 #include "ui_support.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <memory>
 
@@ -29,6 +36,38 @@ QStringList column(const QTreeWidget* list, int c) {
     for (int i = 0; i < list->topLevelItemCount(); ++i)
         out << list->topLevelItem(i)->text(c);
     return out;
+}
+
+// What a modal report window showed when it came up; the window is then closed.
+struct TSeenWindow {
+    QString Name;
+    QStringList Headers;
+    QStringList FirstColumn;
+};
+
+// Watches for the next modal window, records it and accepts it, so a command that shows a window
+// modally returns to the test.
+void closeNextModal(TSeenWindow& seen) {
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    int tries = 0;
+    QObject::connect(poll, &QTimer::timeout, [poll, &seen, tries]() mutable {
+        auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!modal && ++tries < 500)
+            return;
+        poll->deleteLater();
+        poll->stop();
+        if (!modal)
+            return;
+        seen.Name = modal->objectName();
+        if (auto* list = modal->findChild<QTreeWidget*>(QStringLiteral("lbReport"))) {
+            for (int c = 0; c < list->columnCount(); ++c)
+                seen.Headers << list->headerItem()->text(c);
+            seen.FirstColumn = column(list, 0);
+        }
+        modal->accept();
+    });
+    poll->start();
 }
 
 std::unique_ptr<TEuEnvelope> envelope(const char* country, const char* product) {
@@ -154,6 +193,34 @@ private Q_SLOTS:
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(f.readAll().contains("<td>TX-1</td>"));
+    }
+
+    // The menu and popup commands of the main window open their windows on the opened dossier.
+    void mainWindowCommandsOpenTheReports() {
+        TFrmMain window(QStringList{QStringLiteral("quellon")});
+        window.show();
+        window.OpenApplication(QStringLiteral(QUELLON_SOURCE_DIR "/samples/eu-demo"), true);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+
+        TSeenWindow chronology;
+        closeNextModal(chronology);
+        window.Menus().Chronology->trigger();
+        QCOMPARE(chronology.Name, QStringLiteral("FrmSubmissionInfoList"));
+        QCOMPARE(chronology.Headers.value(1), QStringLiteral("Sequence"));
+
+        TNavTree* toc = window.TocTree();
+        toc->FocusNode(toc->Tree().GetFirst());
+        QVERIFY(window.PrepareTreePopup(toc));
+        QAction* tracking = window.TreePopup()->Action(TTreePopupItem::TrackingTable);
+        QVERIFY(tracking->isVisible() && tracking->isEnabled());
+        TSeenWindow table;
+        closeNextModal(table);
+        tracking->trigger();
+        QCOMPARE(table.Name, QStringLiteral("FrmSubmissionMatrix"));
+        QCOMPARE(table.Headers, (QStringList{"Sequence", "ema"}));
+        QCOMPARE(table.FirstColumn, (QStringList{"0003", "0002", "0001", "0000"}));
+        QVERIFY(window.TreePopup()->Action(TTreePopupItem::ExportTOC)->isEnabled());
     }
 
     void activitiesAndSectionAttributes() {
