@@ -2,6 +2,7 @@
 
 #include "app/langmodule.h"
 #include "app/log.h"
+#include "ui/app/formstrings.h"
 #include "ui/app/messages.h"
 
 #include <QDesktopServices>
@@ -77,6 +78,14 @@ TFrmReportList::TFrmReportList(const QString& objectName, const QString& caption
     connect(m_list->header(), &QHeaderView::sectionClicked, this, &TFrmReportList::SortByColumn);
     // Every report window starts sorting ascending.
     SortAscending = true;
+}
+
+void TFrmReportList::showEvent(QShowEvent* event) {
+    const QString caption = windowTitle();
+    ChangeFormDisplayStrings(this, DmLang());
+    if (KeepCaptionOnShow || windowTitle().isEmpty())
+        setWindowTitle(caption);
+    QDialog::showEvent(event);
 }
 
 void TFrmReportList::SetDisplayCaption(const QString& text) {

@@ -58,6 +58,10 @@ public:
     QLabel* CaptionLabel() const { return m_caption; }
 
 protected:
+    // Applies the language's strings for this window; a window whose caption names its content
+    // keeps that caption.
+    void showEvent(QShowEvent* event) override;
+    bool KeepCaptionOnShow = false;
     // Where subclasses put their own controls: above the list, below it, beside the buttons.
     QBoxLayout* TopArea() const { return m_top; }
     QBoxLayout* BottomArea() const { return m_bottom; }

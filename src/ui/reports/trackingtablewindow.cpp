@@ -32,6 +32,7 @@ void paintRows(QTreeWidget* list) {
 TFrmSubmissionMatrix::TFrmSubmissionMatrix(const TApplicationInfo& app, const TSettings& settings, QWidget* parent)
     : TFrmReportList(QStringLiteral("FrmSubmissionMatrix"), app.DrugNames, parent), m_app(app), m_settings(settings),
       m_drugNames(app.DrugNames) {
+    KeepCaptionOnShow = true;
     CaptionLabel()->hide();
     List()->setAlternatingRowColors(false);
     const TTrackingTable table = BuildTrackingTable(app);
