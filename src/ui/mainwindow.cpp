@@ -25,6 +25,7 @@
 #include "ui/nav/treepopup.h"
 #include "ui/navtree.h"
 #include "ui/open/openwarningsdialog.h"
+#include "ui/reports/reportcommands.h"
 #include "ui/verify/verifycontroller.h"
 #include "ui/verify/verifyresult.h"
 
@@ -63,6 +64,7 @@ TFrmMain::TFrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
     FormCreate();
     buildTreePopup();
     buildVerification();
+    buildReports();
     connectDocumentArea();
     m_bookmarkCommands = new TBookmarkCommands(this);
     connect(m_leftPages, &QTabWidget::currentChanged, this, &TFrmMain::leftPageChanged);
@@ -799,7 +801,13 @@ bool TFrmMain::PrepareTreePopup(TNavTree* tree) {
     context.IsVerifying = isVerifing;
     context.SectionOnly = m_filterController->SectionOnly(tree);
     TVirtualNode* node = tree ? tree->FocusedNode() : nullptr;
-    m_treePopup->Apply(ComputeTreePopup(node, context));
+    const TTreePopupState state = ComputeTreePopup(node, context);
+    m_treePopup->Apply(state);
+    // The properties item of an application node is the chronology, which exists; the properties
+    // windows of the other nodes do not yet.
+    const TMenuItemState& properties = state[TTreePopupItem::Properties];
+    const bool chronology = properties.CaptionKey == QLatin1String("msg.mainunit.mi.chronology");
+    m_treePopup->Action(TTreePopupItem::Properties)->setEnabled(chronology && properties.Enabled);
     // The arrangement items show the same tick as the View menu.
     const std::pair<TTreePopupItem, QAction*> ticks[] = {
         {TTreePopupItem::GroupByRelatedSequence, m_menus.GroupByRelated},
@@ -959,4 +967,39 @@ void TFrmMain::showTabPopup(const QPoint& pos) {
     add(G::VerifyChecksum, "&Verify Checksum", [this, index] { VerifyTab(index); });
     later(G::Properties, "&Properties");
     menu.exec(bar->mapToGlobal(pos));
+}
+
+// ---- reports ----
+
+void TFrmMain::buildReports() {
+    m_reports = new TReportCommands(
+        *DmParse, m_toc, m_seq, [this] { return m_displayState.AppDisplayInfo; }, this);
+    m_reports->OpenActivity = [this](TSubmissionInfo* sequence) { OpenRegulatoryActivity(sequence); };
+    m_reports->ShowSection = [this](const TSectionInfo* section) {
+        m_leftPages->setCurrentWidget(page("tsSequences"));
+        setStatusText(QStringLiteral("msg.mainunit.processing.data"), QStringLiteral("Processing data..."));
+        for (TVirtualNode* n : m_seq->Tree().Nodes()) {
+            if (n->Data().NodeType == ntSection && n->Data().SectionInfo == section) {
+                m_seq->FocusNode(n);
+                break;
+            }
+        }
+        setStatusText(QString(), QString());
+    };
+    using P = TTreePopupItem;
+    const std::pair<QAction*, void (TReportCommands::*)()> commands[] = {
+        {m_menus.Chronology, &TReportCommands::ShowChronology},
+        {m_menus.TrackingTable, &TReportCommands::ShowTrackingTable},
+        {m_menus.RegulatoryActivities, &TReportCommands::ShowActivities},
+        {m_menus.Studies, &TReportCommands::ShowStudies},
+        {m_menus.SectionAttributes, &TReportCommands::ShowSectionAttributes},
+        {m_treePopup->Action(P::Properties), &TReportCommands::ShowChronology},
+        {m_treePopup->Action(P::TrackingTable), &TReportCommands::ShowTrackingTable},
+    };
+    for (const auto& [action, command] : commands) {
+        action->setEnabled(true);
+        connect(action, &QAction::triggered, m_reports, command);
+    }
+    connect(m_treePopup->Action(P::ExportTOC), &QAction::triggered, this,
+            [this] { m_reports->ExportTree(m_popupTree); });
 }

@@ -35,6 +35,7 @@ class TFilterController;
 class QProgressBar;
 class TFrmVerifyResult;
 class TVerifyController;
+class TReportCommands;
 
 class TFrmMain final : public QMainWindow {
     Q_OBJECT
@@ -102,6 +103,8 @@ public:
     bool VerifyTreeNode(TNavTree* tree);
     // The verify command of a document tab: the tab's leaf.
     bool VerifyTab(int index);
+    // The report commands (chronology, tracking table, lists, tree exports).
+    TReportCommands* ReportCommands() const { return m_reports; }
 
 Q_SIGNALS:
     void OpenRequested(const QString& folder, bool isReopen);
@@ -168,4 +171,6 @@ private:
     TBookmarkCommands* m_bookmarkCommands = nullptr;
     void buildVerification();
     void updateVerifyCommands();
+    TReportCommands* m_reports = nullptr;
+    void buildReports();
 };

@@ -4,6 +4,8 @@
 #include "reports/listexport.h"
 #include "verify/verifyreport.h"
 
+#include "xlsx_reader.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -15,7 +17,9 @@ namespace {
 QString readText(const QString& fileName) {
     QFile f(fileName);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(fileName);
-    return QString::fromUtf8(f.readAll());
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << "UTF-8 with a byte-order mark: " << qPrintable(fileName);
+    return QString::fromUtf8(bytes.mid(3));
 }
 
 // One part of a zip container (an .xlsx is one), or empty.
@@ -80,7 +84,10 @@ TEST(ListExport, HtmlSkipsIconColumnsLinksFilesAndEscapesText) {
 TEST(ListExport, TextKeepsEveryColumnPadded) {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("list.txt"));
-    ASSERT_TRUE(ExportListViewToText(out, sampleList(QStringLiteral("a-rather-long-title")), QStringLiteral("T")));
+    // A cell naming an existing file stays plain text.
+    const QString existing = dir.filePath(QStringLiteral("a-rather-long-title"));
+    QFile(existing).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(ExportListViewToText(out, sampleList(existing), QStringLiteral("T")));
     const QStringList lines = readText(out).split(QStringLiteral("\r\n"));
     ASSERT_GE(lines.size(), 8);
     EXPECT_EQ(lines.at(0), QString());
@@ -89,23 +96,22 @@ TEST(ListExport, TextKeepsEveryColumnPadded) {
     // Icon columns keep their blank headers: 12 and 4 characters wide, longer values uncut.
     EXPECT_EQ(lines.at(3), QStringLiteral(" ").leftJustified(12) + QStringLiteral("    SequenceTitle"));
     EXPECT_EQ(lines.at(4), QStringLiteral(" ").leftJustified(12) + QStringLiteral(" ") + QStringLiteral("   0001    "));
-    EXPECT_EQ(lines.at(5), QStringLiteral(" ").leftJustified(12) + QStringLiteral("    0002a-rather-long-title"));
+    EXPECT_EQ(lines.at(5), QStringLiteral(" ").leftJustified(12) + QStringLiteral("    0002") + existing);
 }
 
 TEST(ListExport, SpreadsheetCellsStartInColumnBAsText) {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("list.xlsx"));
+    // A cell naming an existing file stays plain text in a workbook.
+    const QString existing = dir.filePath(QStringLiteral("doc.pdf"));
+    QFile(existing).open(QIODevice::WriteOnly);
     QString error;
-    ASSERT_TRUE(ExportListViewToExcel(out, sampleList(QStringLiteral("x.pdf")), QStringLiteral("My title"), &error))
+    ASSERT_TRUE(ExportListViewToExcel(out, sampleList(existing), QStringLiteral("My title"), &error))
         << qPrintable(error);
-    const QString sheet = QString::fromUtf8(zipEntry(out, "xl/worksheets/sheet1.xml"));
-    ASSERT_FALSE(sheet.isEmpty());
-    const QString strings = QString::fromUtf8(zipEntry(out, "xl/sharedStrings.xml")) + sheet;
-    for (const char* cell : {"A1", "B2", "C2", "B3", "B5", "C5"})
-        EXPECT_TRUE(sheet.contains(QStringLiteral("r=\"%1\"").arg(QLatin1String(cell)))) << cell;
-    EXPECT_FALSE(sheet.contains(QStringLiteral("r=\"A2\""))) << "column A holds only the title";
-    for (const char* text : {"My title", "Sequence", "Title", "0003", "x.pdf", "&lt;script&gt;"})
-        EXPECT_TRUE(strings.contains(QLatin1String(text))) << text;
+    const QMap<QString, QString> expected = {
+        {"A1", "My title"}, {"B2", "Sequence"}, {"C2", "Title"}, {"B3", "0001"},
+        {"B4", "0002"},     {"C4", existing},   {"B5", "0003"},  {"C5", "<script>x</script> & co"}};
+    EXPECT_EQ(xlsxtest::ReadCells(out), expected) << "icon columns left out, column A holds only the title";
     // A file that cannot be written is an error, not a success.
     EXPECT_FALSE(ExportListViewToExcel(dir.filePath(QStringLiteral("no/such/folder/x.xlsx")), sampleList(QString()),
                                        QStringLiteral("t"), &error));

@@ -109,7 +109,7 @@ private Q_SLOTS:
         TTreePopup* popup = window->TreePopup();
         QTRY_VERIFY(popup->isVisible());
         QVERIFY(popup->Action(P::TrackingTable)->isVisible());
-        QVERIFY2(!popup->Action(P::TrackingTable)->isEnabled(), "no tracking table yet");
+        QVERIFY(popup->Action(P::TrackingTable)->isEnabled());
         QVERIFY(!popup->Action(P::Properties)->isVisible());
         QVERIFY(!popup->Action(P::Open)->isVisible());
         QVERIFY(!popup->Action(P::ExpandAll)->isEnabled());

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
+#include <QStringEncoder>
 #include <QUrl>
 #include <optional>
 #include <xlsxwriter.h>
@@ -70,14 +71,17 @@ QString HtmlText(const QString& text) {
     return text.toHtmlEscaped();
 }
 
-bool WriteExportLines(const QString& fileName, const QStringList& lines, QString* error) {
+bool WriteExportLines(const QString& fileName, const QStringList& lines, QString* error, TTextEncoding encoding) {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
             *error = file.errorString();
         return false;
     }
-    file.write((lines.join(kCrLf) + kCrLf).toUtf8());
+    const QString text = lines.join(kCrLf) + kCrLf;
+    QStringEncoder encoder(encoding == TTextEncoding::Utf16Bom ? QStringConverter::Utf16LE : QStringConverter::Utf8,
+                           QStringConverter::Flag::WriteBom);
+    file.write(encoder.encode(text));
     if (!file.commit()) {
         if (error)
             *error = file.errorString();
@@ -224,4 +228,27 @@ int CompareListItemsByColumn(const TListViewData::TRow& a, const TListViewData::
     }
     result = result < 0 ? -1 : (result > 0 ? 1 : 0);
     return ascending ? result : -result;
+}
+
+TExportFormat ExportFormatOfFile(const QString& fileName, const QString& htmlSuffix) {
+    const QString name = fileName.toLower();
+    if (name.endsWith(htmlSuffix.toLower()))
+        return TExportFormat::Html;
+    if (name.endsWith(QLatin1String(".txt")))
+        return TExportFormat::Text;
+    if (name.endsWith(QLatin1String(".xlsx")))
+        return TExportFormat::Spreadsheet;
+    return TExportFormat::None;
+}
+
+QString SafeFileNamePart(const QString& text) {
+    QString out = text.trimmed();
+    for (QChar& c : out)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
+            c = QLatin1Char('_');
+    return out;
+}
+
+QString DefaultTreeExportName(const QString& caption, const QDateTime& now) {
+    return SafeFileNamePart(caption) + QLatin1Char('_') + now.toString(QStringLiteral("yyyyMMdd_HHmm"));
 }

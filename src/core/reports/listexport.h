@@ -2,6 +2,7 @@
 // The shared writers of the report windows: a table of rows (a list view's content, without any
 // widget) to HTML, plain text or a spreadsheet, and the column comparison their lists sort with.
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -24,8 +25,26 @@ struct TListViewData {
 // Escapes text for an HTML page: a dossier's titles and paths are somebody else's text.
 QString HtmlText(const QString& text);
 
-// Writes lines joined with CR LF as UTF-8, replacing the file. False with error set on failure.
-bool WriteExportLines(const QString& fileName, const QStringList& lines, QString* error = nullptr);
+// How a text export is encoded. Both carry a byte-order mark, so editors and browsers on any
+// system read the dossier's non-ASCII text correctly (Linux has no ANSI code page to fall back on).
+enum class TTextEncoding { Utf8Bom, Utf16Bom };
+
+// Writes lines joined with CR LF, replacing the file. False with error set on failure.
+bool WriteExportLines(const QString& fileName, const QStringList& lines, QString* error = nullptr,
+                      TTextEncoding encoding = TTextEncoding::Utf8Bom);
+
+// The writer an export file name asks for, by its lower-cased ending.
+enum class TExportFormat { None, Html, Text, Spreadsheet };
+// htmlSuffix is the ending a report accepts for HTML (".html", or ".htm" for the tracking table);
+// the spreadsheet ending is ".xlsx". Any other ending gives None: nothing is written.
+TExportFormat ExportFormatOfFile(const QString& fileName, const QString& htmlSuffix = QStringLiteral(".html"));
+
+// The proposed name of a tree export: the caption, "_", the local time as yyyyMMdd_HHmm. Characters
+// a file name cannot hold (an EU application number has "/") become "_".
+QString DefaultTreeExportName(const QString& caption, const QDateTime& now);
+// A caption made fit for a file name: "/", "\" and control characters become "_", blanks at
+// either end go.
+QString SafeFileNamePart(const QString& text);
 
 // The list as an HTML table headed by the application number line; a cell naming an existing file
 // becomes a link to it.

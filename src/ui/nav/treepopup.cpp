@@ -86,6 +86,8 @@ bool TTreePopup::HasCommand(TTreePopupItem item) {
     case P::RegulatoryActivityView:
     case P::AddToPrintJob:
     case P::AddToBookmarks:
+    case P::TrackingTable:
+    case P::ExportTOC:
         return true;
     default:
         return false;

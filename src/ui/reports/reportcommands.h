@@ -1,0 +1,41 @@
+#pragma once
+// The main window's report commands: chronology, tracking table, regulatory activities, studies,
+// section attributes, and the export of a tree branch. Each opens its window modally.
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class TDmParse;
+class TNavTree;
+class TSubmissionInfo;
+class TSectionInfo;
+class QWidget;
+
+class TReportCommands final : public QObject {
+    Q_OBJECT
+public:
+    // appCaption gives the main window's application caption when asked.
+    TReportCommands(TDmParse& parse, TNavTree* toc, TNavTree* sequences, std::function<QString()> appCaption,
+                    QWidget* window);
+
+    // Chosen activity opens in the regulatory activity view; a section shows in the sequences tree.
+    std::function<void(TSubmissionInfo*)> OpenActivity;
+    std::function<void(const TSectionInfo*)> ShowSection;
+
+    void ShowChronology();
+    void ShowTrackingTable();
+    void ShowActivities();
+    void ShowStudies();
+    void ShowSectionAttributes();
+    // "Export Table of Contents..." on tree's focused node.
+    void ExportTree(TNavTree* tree);
+
+private:
+    bool hasContents() const;
+    TDmParse& m_parse;
+    TNavTree* m_toc;
+    TNavTree* m_seq;
+    std::function<QString()> m_appCaption;
+    QWidget* m_window;
+};
