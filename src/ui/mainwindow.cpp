@@ -24,6 +24,8 @@
 #include "ui/nav/treepopup.h"
 #include "ui/navtree.h"
 #include "ui/open/openwarningsdialog.h"
+#include "ui/search/searchcontroller.h"
+#include "ui/search/searchpane.h"
 #include "ui/verify/verifycontroller.h"
 #include "ui/verify/verifyresult.h"
 
@@ -62,6 +64,7 @@ TFrmMain::TFrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
     FormCreate();
     buildTreePopup();
     buildVerification();
+    buildSearch();
     connectDocumentArea();
     connect(m_leftPages, &QTabWidget::currentChanged, this, &TFrmMain::leftPageChanged);
 }
@@ -69,6 +72,7 @@ TFrmMain::TFrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
 TFrmMain::~TFrmMain() {
     // The worker reads the model, which goes away with this window's members.
     m_verify->StopAndForget();
+    m_search->Forget();
     // Stop logging through a configuration that is about to go away.
     SetLogConfig(nullptr);
     DmLang().SetGlobalFilter(nullptr);
@@ -474,6 +478,7 @@ void TFrmMain::OpenFolder(const QString& folder) {
 
     m_filterController->Clear();
     m_verify->StopAndForget();
+    m_search->Forget();
     m_activity->Clear();
     m_toc->Clear();
     m_seq->Clear();
@@ -582,6 +587,7 @@ void TFrmMain::AddInprogressSequence(const QString& requested) {
             return;
         // Adding a sequence rebuilds the model a verification would be reading.
         m_verify->StopAndForget();
+        m_search->Forget();
         QApplication::setOverrideCursor(Qt::WaitCursor);
         // The sequences are read anew: trees and tabs pointing into the old ones go first, because
         // reading lets pending events (painting) run.
@@ -954,4 +960,61 @@ void TFrmMain::showTabPopup(const QPoint& pos) {
     add(G::VerifyChecksum, "&Verify Checksum", [this, index] { VerifyTab(index); });
     later(G::Properties, "&Properties");
     menu.exec(bar->mapToGlobal(pos));
+}
+
+// ---- search ----
+
+void TFrmMain::buildSearch() {
+    // The document area and, below it, the bottom pane with the search results page.
+    auto* right = new QSplitter(Qt::Vertical);
+    right->setObjectName(QStringLiteral("splRight"));
+    m_splitter->replaceWidget(1, right);
+    right->addWidget(m_docArea);
+    m_bottomPages = new QTabWidget(right);
+    m_bottomPages->setObjectName(QStringLiteral("pcBottom"));
+    right->addWidget(m_bottomPages);
+    right->setStretchFactor(0, 1);
+    right->setSizes({560, 200});
+    m_bottomPages->hide();
+
+    m_search = new TSearchController(*DmParse, m_displayState, m_toc, this);
+    m_bottomPages->addTab(m_search->Pane(), QStringLiteral("Search Results"));
+    m_search->ShowStatus = [this](const QString& text) { m_statusText->setText(text); };
+    m_search->ShowResultsPage = [this] {
+        m_bottomPages->setCurrentWidget(m_search->Pane());
+        m_bottomPages->show();
+        m_menus.SearchResults->setChecked(true);
+    };
+    m_search->SetPageCaption = [this](const QString& caption) {
+        m_bottomPages->setTabText(m_bottomPages->indexOf(m_search->Pane()), caption);
+    };
+    m_search->SearchingChanged = [this](bool searching) {
+        m_menus.SearchTOC->setEnabled(!searching);
+        m_menus.SearchStudies->setEnabled(!searching);
+        m_menus.TbSearch->setEnabled(!searching);
+    };
+    m_search->ReleaseModule = [this](int module) {
+        if (GlobalFilter.ModuleHidden(module))
+            m_filterController->ModuleButtonClick(module);
+    };
+    m_search->Locate = [this](const TSearchResultRow& row, bool study) {
+        if (study || row.Tree != &m_toc->Tree())
+            return; // the study view wires its own tree
+        m_leftPages->setCurrentWidget(page("tsTOC"));
+        m_toc->FocusNode(row.Node);
+        FlashCurrentRow(m_toc->View());
+    };
+    m_search->Open = [this](const TSearchResultRow& row) { Q_EMIT OpenNodeRequested(&row.Node->Data(), true); };
+    m_search->ApplicationTitle = [this] { return DmParse->ApplicationInfo ? DmParse->ApplicationInfo->Caption : QString(); };
+
+    m_menus.SearchTOC->setEnabled(true);
+    m_menus.SearchStudies->setEnabled(true);
+    m_menus.TbSearch->setEnabled(true);
+    m_menus.SearchResults->setCheckable(true);
+    m_menus.SearchResults->setEnabled(true);
+    connect(m_menus.SearchTOC, &QAction::triggered, this, [this] { m_search->ShowSearch(false); });
+    connect(m_menus.SearchStudies, &QAction::triggered, this, [this] { m_search->ShowSearch(true); });
+    connect(m_menus.TbSearch, &QAction::triggered, this,
+            [this] { m_search->ShowSearch(m_leftPages->currentWidget() == page("tsStudyView")); });
+    connect(m_menus.SearchResults, &QAction::toggled, m_bottomPages, &QWidget::setVisible);
 }

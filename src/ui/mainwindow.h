@@ -34,6 +34,7 @@ class TFilterController;
 class QProgressBar;
 class TFrmVerifyResult;
 class TVerifyController;
+class TSearchController;
 
 class TFrmMain final : public QMainWindow {
     Q_OBJECT
@@ -100,6 +101,9 @@ public:
     bool VerifyTreeNode(TNavTree* tree);
     // The verify command of a document tab: the tab's leaf.
     bool VerifyTab(int index);
+    TSearchController* SearchController() const { return m_search; }
+    // The bottom pane (pcBottom) that holds the "Search Results" page.
+    QTabWidget* BottomPages() const { return m_bottomPages; }
 
 Q_SIGNALS:
     void OpenRequested(const QString& folder, bool isReopen);
@@ -165,4 +169,7 @@ private:
     TVerifyController* m_verify = nullptr;
     void buildVerification();
     void updateVerifyCommands();
+    TSearchController* m_search = nullptr;
+    QTabWidget* m_bottomPages = nullptr;
+    void buildSearch();
 };
