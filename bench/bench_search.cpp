@@ -98,8 +98,9 @@ int main(int argc, char** argv) {
             criteria.Modules << QStringLiteral("m%1").arg(i);
         for (int i = 0; i < dm.ApplicationInfo->GetSubmissionCount(); ++i)
             criteria.Sequences << dm.ApplicationInfo->GetSubmissionByIndex(i)->SequenceNumber;
-        const QString label = QStringLiteral("'%1'%2%3").arg(criteria.Text, s.replaced ? QStringLiteral(" +replaced") : QString(),
-                                                            s.sections ? QStringLiteral(" +sections") : QString());
+        const QString label = QStringLiteral("'%1'%2%3")
+                                  .arg(criteria.Text, s.replaced ? QStringLiteral(" +replaced") : QString(),
+                                       s.sections ? QStringLiteral(" +sections") : QString());
         TSearchSnapshot items;
         QElapsedTimer total;
         total.start();

@@ -92,8 +92,9 @@ int RunSearch(const QStringList& args) {
     if (dir.isEmpty() || !haveText)
         return usage();
     if (CheckTocCriteria(criteria) != TSearchRefusal::None) {
-        std::fprintf(stderr, "quellon-cli: %s\n", qPrintable(LangStrOr(SearchRefusalKey(CheckTocCriteria(criteria)),
-                                                                        QStringLiteral("empty search text"))));
+        std::fprintf(
+            stderr, "quellon-cli: %s\n",
+            qPrintable(LangStrOr(SearchRefusalKey(CheckTocCriteria(criteria)), QStringLiteral("empty search text"))));
         return 64;
     }
     if (!QFileInfo(dir).isDir()) {
@@ -128,13 +129,12 @@ int RunSearch(const QStringList& args) {
     state.Parse = &dm;
     state.Config = &cfg;
     state.Filter = &filter;
-    const TSearchSnapshot items = TakeTocSnapshot(toc, criteria, dm.UserSettings,
-                                                  [&state](TVirtualNode* n) { RefreshLeafStatus(state, n); });
+    const TSearchSnapshot items =
+        TakeTocSnapshot(toc, criteria, dm.UserSettings, [&state](TVirtualNode* n) { RefreshLeafStatus(state, n); });
     std::vector<int> hits;
     const std::atomic<bool> never{false};
-    RunTocSearch(items, criteria, never, [&hits](const std::vector<int>& batch) {
-        hits.insert(hits.end(), batch.begin(), batch.end());
-    });
+    RunTocSearch(items, criteria, never,
+                 [&hits](const std::vector<int>& batch) { hits.insert(hits.end(), batch.begin(), batch.end()); });
 
     QJsonArray array;
     for (const int index : hits) {
@@ -146,8 +146,8 @@ int RunSearch(const QStringList& args) {
                                      {QStringLiteral("sequence"), row.Sequence},
                                      {QStringLiteral("section"), sections.join(QStringLiteral(" / "))},
                                      {QStringLiteral("status"), row.StatusText},
-                                     {QStringLiteral("kind"), item.Type == ntSection ? QStringLiteral("section")
-                                                                                       : QStringLiteral("document")},
+                                     {QStringLiteral("kind"),
+                                      item.Type == ntSection ? QStringLiteral("section") : QStringLiteral("document")},
                                      {QStringLiteral("path"), row.Path}});
         } else {
             QString line = row.Sequence + QLatin1Char('\t') + row.Title;

@@ -1005,7 +1005,9 @@ void TFrmMain::buildSearch() {
         FlashCurrentRow(m_toc->View());
     };
     m_search->Open = [this](const TSearchResultRow& row) { Q_EMIT OpenNodeRequested(&row.Node->Data(), true); };
-    m_search->ApplicationTitle = [this] { return DmParse->ApplicationInfo ? DmParse->ApplicationInfo->Caption : QString(); };
+    m_search->ApplicationTitle = [this] {
+        return DmParse->ApplicationInfo ? DmParse->ApplicationInfo->Caption : QString();
+    };
 
     m_menus.SearchTOC->setEnabled(true);
     m_menus.SearchStudies->setEnabled(true);

@@ -211,13 +211,10 @@ TEST(SearchSubmissionType, DisplayTextStandsForEveryCodeOfItsEntry) {
         const char* display;
         bool match;
     } cases[] = {
-        {"var-type1", "Variation Type I", true},
-        {"var-type1a", "Variation Type I", true},
+        {"var-type1", "Variation Type I", true},    {"var-type1a", "Variation Type I", true},
         {" VAR-TYPE1A ", "variation type i", true}, // code trimmed, comparisons ignore case
-        {"var-type2", "Variation Type I", false},
-        {"maa", "Marketing Authorisation", true},
-        {"ma", "Marketing Authorisation", false},
-        {"maa", "Unknown display", false},
+        {"var-type2", "Variation Type I", false},   {"maa", "Marketing Authorisation", true},
+        {"ma", "Marketing Authorisation", false},   {"maa", "Unknown display", false},
     };
     for (const auto& tc : cases)
         EXPECT_EQ(SubmissionTypeMatches(S(tc.code), S(tc.display), codes, displays), tc.match)
@@ -445,7 +442,10 @@ TEST(SearchStudy, CategoryAndFileTagFiltersApplyOnlyWhenSomeButNotAllAreTicked) 
     } cases[] = {
         {{}, 3, {}, 4, {S("TOX-001 Rat toxicity"), S("CLIN-101 Efficacy in adults")}},
         {{{S("species"), S("rat")}}, 3, {}, 4, {S("TOX-001 Rat toxicity")}},
-        {{{S("species"), S("rat")}, {S("species"), S("human")}}, 2, {}, 4,
+        {{{S("species"), S("rat")}, {S("species"), S("human")}},
+         2,
+         {},
+         4,
          {S("TOX-001 Rat toxicity"), S("CLIN-101 Efficacy in adults")}},
         {{{S("Species"), S("rat")}}, 3, {}, 4, {}}, // exact comparison
         {{}, 3, {S("synopsis")}, 4, {S("CLIN-101 Efficacy in adults")}},
@@ -543,7 +543,8 @@ TEST(SearchResults, ExportWritesTheVisibleListByExtension) {
     QTemporaryDir dir;
     QString written;
 
-    EXPECT_EQ(ExportSearchResults(results, dir.filePath(S("r.HTML")), S("App"), &written), TSearchExportResult::Written);
+    EXPECT_EQ(ExportSearchResults(results, dir.filePath(S("r.HTML")), S("App"), &written),
+              TSearchExportResult::Written);
     QFile html(written);
     ASSERT_TRUE(html.open(QIODevice::ReadOnly));
     const QString page = QString::fromUtf8(html.readAll());
@@ -575,7 +576,8 @@ TEST(SearchResults, ExportWritesTheVisibleListByExtension) {
 TEST(SearchCli, ReplacedDocumentsModulesAndJson) {
     const QString demo = QStringLiteral(QUELLON_SOURCE_DIR "/samples/eu-demo");
     auto titles = [&](const QStringList& extra) {
-        const readertest::CliRun run = readertest::RunCli(QStringList{S("search"), demo} + extra + QStringList{S("--json")}, 60000);
+        const readertest::CliRun run =
+            readertest::RunCli(QStringList{S("search"), demo} + extra + QStringList{S("--json")}, 60000);
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         QStringList out;
         for (const QJsonValue v : QJsonDocument::fromJson(run.out).array())

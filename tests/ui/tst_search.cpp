@@ -1,6 +1,7 @@
 // The search dialog's choices, a search of the demo dossier through the main window with its
 // results page, stop, locate, and the release of a hidden module.
 
+#include "model/dmparse.h"
 #include "nav/virtualtree.h"
 #include "search/searchresults.h"
 #include "ui/filters/filtercontroller.h"
@@ -70,8 +71,8 @@ private Q_SLOTS:
 
         sequences->item(1)->setCheckState(Qt::Unchecked);
         QCOMPARE(dialog->AllSequences()->checkState(), Qt::PartiallyChecked);
-        QCOMPARE(dialog->TocCriteria().Sequences, (QStringList{QStringLiteral("0000"), QStringLiteral("0002"),
-                                                               QStringLiteral("0003")}));
+        QCOMPARE(dialog->TocCriteria().Sequences,
+                 (QStringList{QStringLiteral("0000"), QStringLiteral("0002"), QStringLiteral("0003")}));
         for (int i = 0; i < sequences->count(); ++i)
             sequences->item(i)->setCheckState(Qt::Unchecked);
         QCOMPARE(dialog->AllSequences()->checkState(), Qt::Unchecked);

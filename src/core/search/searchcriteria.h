@@ -13,11 +13,11 @@ struct TSettings;
 struct TTocSearchCriteria {
     QString Text; // as typed: a leading or trailing blank is part of what is looked for
     bool IncludeSections = false;
-    bool IncludeReplaced = false;   // also leaves that a later sequence replaced or deleted
-    QStringList Modules;            // checked module codes "m1".."m5"; empty: any module
-    QStringList SubmissionTypes;    // checked display texts of the region's submission types
-    QStringList Sequences;          // checked sequence numbers; empty: any sequence
-    QString Region;                 // selects the submission-type tables
+    bool IncludeReplaced = false; // also leaves that a later sequence replaced or deleted
+    QStringList Modules;          // checked module codes "m1".."m5"; empty: any module
+    QStringList SubmissionTypes;  // checked display texts of the region's submission types
+    QStringList Sequences;        // checked sequence numbers; empty: any sequence
+    QString Region;               // selects the submission-type tables
 };
 
 // A search of the study view: study numbers and titles.
@@ -44,7 +44,7 @@ QString SearchRefusalKey(TSearchRefusal refusal);
 // The submission-type code and display lists of a region (lower-case code such as "eu"); both
 // empty for an unknown region.
 std::pair<const QStringList*, const QStringList*> SubmissionTypeTables(const TSettings& settings,
-                                                                        const QString& region);
+                                                                       const QString& region);
 
 class TApplicationInfo;
 // The region whose submission types the dialog offers: that of the first sequence, "us" without one.

@@ -40,7 +40,8 @@ TSearchResultRow MakeStudyResultRow(const TSearchItem& item, TVirtualTree* tree)
 }
 
 QString TSearchResults::Caption() const {
-    QString caption = LangStrOr(QStringLiteral("msg.searchthread.searchresult.caption"), QStringLiteral("Search Results"));
+    QString caption =
+        LangStrOr(QStringLiteral("msg.searchthread.searchresult.caption"), QStringLiteral("Search Results"));
     if (m_showCount)
         caption += QStringLiteral(" [%1]").arg(VisibleRows().size());
     return caption;
@@ -99,8 +100,12 @@ TListViewData TSearchResults::ExportData() const {
         for (const TSearchResultRow& r : StudyRows)
             data.Rows.push_back({r.StudyNumber, {r.Title}});
     } else {
-        data.Columns = {QString(), QString(), QStringLiteral("Sequence"), QStringLiteral("Title"),
-                        QStringLiteral("File Path"), QStringLiteral("Lifecycle Status")};
+        data.Columns = {QString(),
+                        QString(),
+                        QStringLiteral("Sequence"),
+                        QStringLiteral("Title"),
+                        QStringLiteral("File Path"),
+                        QStringLiteral("Lifecycle Status")};
         for (const TSearchResultRow& r : TocRows)
             data.Rows.push_back({QString(), {QString(), r.Sequence, r.Title, r.Path, r.StatusText}});
     }

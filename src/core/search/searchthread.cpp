@@ -1,7 +1,6 @@
 #include "search/searchthread.h"
 
-TSearchThread::TSearchThread(TSearchSnapshot snapshot, TTocSearchCriteria criteria, quint64 generation,
-                             QObject* parent)
+TSearchThread::TSearchThread(TSearchSnapshot snapshot, TTocSearchCriteria criteria, quint64 generation, QObject* parent)
     : QThread(parent), m_snapshot(std::move(snapshot)), m_toc(std::move(criteria)), m_generation(generation) {}
 
 TSearchThread::TSearchThread(TSearchSnapshot snapshot, TStudySearchCriteria criteria, quint64 generation,

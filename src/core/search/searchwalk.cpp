@@ -1,7 +1,7 @@
 #include "search/searchwalk.h"
 
-#include "nav/virtualtree.h"
 #include "model/lifecyclestatus.h"
+#include "nav/virtualtree.h"
 #include "search/searchrules.h"
 
 #include <QElapsedTimer>
@@ -36,8 +36,8 @@ QStringList SearchSectionPath(const TVirtualNode* node) {
     return path;
 }
 
-TSearchSnapshot TakeTocSnapshot(const TVirtualTree& tree, const TTocSearchCriteria& criteria,
-                                const TSettings& settings, const std::function<void(TVirtualNode*)>& refreshStatus) {
+TSearchSnapshot TakeTocSnapshot(const TVirtualTree& tree, const TTocSearchCriteria& criteria, const TSettings& settings,
+                                const std::function<void(TVirtualNode*)>& refreshStatus) {
     TSearchSnapshot items;
     items.reserve(size_t(tree.TotalCount()));
     QHash<const TSubmissionInfo*, bool> typePasses;
@@ -163,8 +163,8 @@ bool TocItemIsHit(const TSearchItem& item, const TTocSearchCriteria& c, const QS
 }
 
 bool StudyItemIsHit(const TSearchItem& item, const TStudySearchCriteria& c, const QString& searchLower) {
-    const bool clinical = (c.NonClinical && item.Module == QLatin1String("m4")) ||
-                          (c.Clinical && item.Module == QLatin1String("m5"));
+    const bool clinical =
+        (c.NonClinical && item.Module == QLatin1String("m4")) || (c.Clinical && item.Module == QLatin1String("m5"));
     if (!clinical)
         return false;
     if (item.Type == ntSTFCompositeSection) {
@@ -184,9 +184,8 @@ bool RunTocSearch(const TSearchSnapshot& items, const TTocSearchCriteria& criter
                      [&](const TSearchItem& item) { return TocItemIsHit(item, criteria, searchLower); });
 }
 
-bool RunStudySearch(const TSearchSnapshot& items, const TStudySearchCriteria& criteria,
-                    const std::atomic<bool>& stop, const TSearchHitsCallback& onHits, int batchSize,
-                    int batchInterval) {
+bool RunStudySearch(const TSearchSnapshot& items, const TStudySearchCriteria& criteria, const std::atomic<bool>& stop,
+                    const TSearchHitsCallback& onHits, int batchSize, int batchInterval) {
     const QString searchLower = criteria.Text.toLower();
     return runSearch(items, stop, onHits, batchSize, batchInterval,
                      [&](const TSearchItem& item) { return StudyItemIsHit(item, criteria, searchLower); });

@@ -51,8 +51,7 @@ QStringList SearchSectionPath(const TVirtualNode* node);
 
 // Copies the table of contents for a search. refreshStatus, when given, brings a leaf node's
 // lifecycle status up to date first (only needed when replaced leaves are left out).
-TSearchSnapshot TakeTocSnapshot(const TVirtualTree& tree, const TTocSearchCriteria& criteria,
-                                const TSettings& settings,
+TSearchSnapshot TakeTocSnapshot(const TVirtualTree& tree, const TTocSearchCriteria& criteria, const TSettings& settings,
                                 const std::function<void(TVirtualNode*)>& refreshStatus = {});
 // Copies the study view's outline tree for a study search.
 TSearchSnapshot TakeStudySnapshot(const TVirtualTree& tree);
@@ -67,6 +66,5 @@ bool StudyItemIsHit(const TSearchItem& item, const TStudySearchCriteria& criteri
 using TSearchHitsCallback = std::function<void(const std::vector<int>& hits)>;
 bool RunTocSearch(const TSearchSnapshot& items, const TTocSearchCriteria& criteria, const std::atomic<bool>& stop,
                   const TSearchHitsCallback& onHits, int batchSize = 200, int batchInterval = 50);
-bool RunStudySearch(const TSearchSnapshot& items, const TStudySearchCriteria& criteria,
-                    const std::atomic<bool>& stop, const TSearchHitsCallback& onHits, int batchSize = 200,
-                    int batchInterval = 50);
+bool RunStudySearch(const TSearchSnapshot& items, const TStudySearchCriteria& criteria, const std::atomic<bool>& stop,
+                    const TSearchHitsCallback& onHits, int batchSize = 200, int batchInterval = 50);

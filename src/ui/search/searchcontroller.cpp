@@ -24,9 +24,9 @@ void FlashCurrentRow(QAbstractItemView* view) {
             if (!guard || !guard->currentIndex().isValid())
                 return;
             const QModelIndex current = guard->currentIndex();
-            guard->selectionModel()->select(current, (i % 2 ? QItemSelectionModel::Deselect
-                                                             : QItemSelectionModel::Select) |
-                                                         QItemSelectionModel::Rows);
+            guard->selectionModel()->select(current,
+                                            (i % 2 ? QItemSelectionModel::Deselect : QItemSelectionModel::Select) |
+                                                QItemSelectionModel::Rows);
         });
 }
 
@@ -153,10 +153,10 @@ void TSearchController::runWorker() {
     } else {
         const TTocSearchCriteria criteria = m_dialog->TocCriteria();
         TNodeDisplayState& state = m_state;
-        m_thread = std::make_unique<TSearchThread>(
-            TakeTocSnapshot(*m_searchedTree, criteria, m_parse.UserSettings,
-                            [&state](TVirtualNode* n) { RefreshLeafStatus(state, n); }),
-            criteria, m_generation);
+        m_thread =
+            std::make_unique<TSearchThread>(TakeTocSnapshot(*m_searchedTree, criteria, m_parse.UserSettings,
+                                                            [&state](TVirtualNode* n) { RefreshLeafStatus(state, n); }),
+                                            criteria, m_generation);
     }
     connect(m_thread.get(), &TSearchThread::HitsFound, this, &TSearchController::hitsFound);
     connect(m_thread.get(), &TSearchThread::SearchFinished, this, &TSearchController::finished);
@@ -177,9 +177,8 @@ void TSearchController::hitsFound(quint64 generation, const QList<int>& indices)
         m_results.Add(study ? MakeStudyResultRow(item, m_searchedTree) : MakeTocResultRow(item, m_searchedTree));
         m_rowNodes.insert(item.Node);
         // A hit in a hidden module could not be located: the module is shown again.
-        const int module = item.Module.size() == 2 && item.Module.at(0) == QLatin1Char('m')
-                               ? item.Module.at(1).digitValue()
-                               : -1;
+        const int module =
+            item.Module.size() == 2 && item.Module.at(0) == QLatin1Char('m') ? item.Module.at(1).digitValue() : -1;
         if (!study && module >= 1 && module <= 5 && !released[module] && ReleaseModule) {
             released[module] = true;
             ReleaseModule(module);
@@ -255,8 +254,7 @@ void TSearchController::ExportResults() {
     }
     const QString proposed = ProposedSearchExportName(QDateTime::currentDateTime()) + QStringLiteral(".html");
     const QString fileName = QFileDialog::getSaveFileName(
-        m_window, QString(), proposed,
-        QStringLiteral("HTML Files(*.html);;Text Files(*.txt);;Excel Files(*.xlsx)"));
+        m_window, QString(), proposed, QStringLiteral("HTML Files(*.html);;Text Files(*.txt);;Excel Files(*.xlsx)"));
     if (fileName.isEmpty())
         return;
     QString error;

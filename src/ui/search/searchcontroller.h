@@ -58,7 +58,7 @@ public:
 
     // Hooks of the main window.
     std::function<void(const QString& text)> ShowStatus;
-    std::function<void()> ShowResultsPage;             // bottom pane shown, page selected
+    std::function<void()> ShowResultsPage;              // bottom pane shown, page selected
     std::function<void(const QString&)> SetPageCaption; // the page's caption
     std::function<void(bool)> SearchingChanged;         // commands disabled while true
     std::function<void(int module)> ReleaseModule;      // a hit in module n, which may be hidden

@@ -223,10 +223,13 @@ void TfrmSearch::fillSubmissionTypes() {
 void TfrmSearch::fillSequences(const TApplicationInfo* application) {
     m_syncing = true;
     m_sequences->clear();
-    for (int i = 0; application && i < application->GetSubmissionCount(); ++i) {
-        const QString number = application->GetSubmissionByIndex(i)->SequenceNumber;
+    // The application lists its newest sequence first; the list reads oldest first.
+    QStringList numbers;
+    for (int i = 0; application && i < application->GetSubmissionCount(); ++i)
+        numbers << application->GetSubmissionByIndex(i)->SequenceNumber;
+    numbers.sort();
+    for (const QString& number : numbers)
         addCheckable(m_sequences, number, number);
-    }
     m_syncing = false;
     m_allSequences->setCheckState(m_sequences->count() ? Qt::Checked : Qt::Unchecked);
 }
@@ -292,8 +295,8 @@ void TfrmSearch::Prepare(bool studyPage, const QString& region, const TApplicati
     const bool japanese = r == QLatin1String("jp") || !studyViewAvailable;
     m_pages->setTabVisible(m_pages->indexOf(m_studyPage), !japanese);
     // In these regions studies sit in node extensions, which have no categories or file tags.
-    const bool nodeExtensions = r == QLatin1String("eu") || r == QLatin1String("ca") || r == QLatin1String("za") ||
-                                r == QLatin1String("gc");
+    const bool nodeExtensions =
+        r == QLatin1String("eu") || r == QLatin1String("ca") || r == QLatin1String("za") || r == QLatin1String("gc");
     m_categoryGroup->setVisible(!nodeExtensions);
     m_fileTagGroup->setVisible(!nodeExtensions);
     m_studyTextGroup->setTitle(nodeExtensions
