@@ -968,6 +968,8 @@ void TFrmMain::buildSearch() {
     // The document area and, below it, the bottom pane with the search results page.
     auto* right = new QSplitter(Qt::Vertical);
     right->setObjectName(QStringLiteral("splRight"));
+    // It takes the document area's place in the main splitter, stretch included.
+    right->setSizePolicy(m_docArea->sizePolicy());
     m_splitter->replaceWidget(1, right);
     right->addWidget(m_docArea);
     m_bottomPages = new QTabWidget(right);
