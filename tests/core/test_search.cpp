@@ -20,6 +20,10 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
 namespace {
 
 QString S(const char* s) {
