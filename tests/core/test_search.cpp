@@ -104,14 +104,14 @@ struct SampleToc : TocTree {
         m1 = Section(current, "m1-eu", "Module 1 EU Regional Information", Seq0());
         Leaf(m1, "Cover letter ICH Q6A", "m1/cover.pdf", Seq1());
         m3 = Section(current, "m3-quality", "Module 3 Quality", Seq0());
-        spec = Section(m3, "m3-2-p-5-1-specifications", "3.2.P.5.1 Specifications", Seq0());
-        Leaf(spec, "ICH Q6A specifications", "m3/spec-v2.pdf", Seq1(), LeafStatus::CurrentReplace, "replace");
-        Leaf(spec, "Specifications old", "m3/spec.pdf", Seq0(), LeafStatus::Replaced);
-        Leaf(spec, "Withdrawn method", "m3/Method.PDF", Seq0(), LeafStatus::Deleted);
+        specifications = Section(m3, "m3-2-p-5-1-specifications", "3.2.P.5.1 Specifications", Seq0());
+        Leaf(specifications, "ICH Q6A specifications", "m3/spec-v2.pdf", Seq1(), LeafStatus::CurrentReplace, "replace");
+        Leaf(specifications, "Specifications old", "m3/spec.pdf", Seq0(), LeafStatus::Replaced);
+        Leaf(specifications, "Withdrawn method", "m3/Method.PDF", Seq0(), LeafStatus::Deleted);
     }
     TVirtualNode* m1 = nullptr;
     TVirtualNode* m3 = nullptr;
-    TVirtualNode* spec = nullptr;
+    TVirtualNode* specifications = nullptr;
 };
 
 TTocSearchCriteria Text(const char* text) {
@@ -170,7 +170,7 @@ TEST(SearchToc, SectionHeadingsOnlyWhenAsked) {
 
 TEST(SearchToc, ModuleFilterIsOffWithoutTicksAndKeepsTickedModules) {
     SampleToc t;
-    EXPECT_EQ(GetNodeBelongingModule(t.spec->FirstChild()), QStringLiteral("m3"));
+    EXPECT_EQ(GetNodeBelongingModule(t.specifications->FirstChild()), QStringLiteral("m3"));
     EXPECT_EQ(GetNodeBelongingModule(t.m1), QStringLiteral("m1"));
     EXPECT_EQ(GetNodeBelongingModule(t.current), QString());
     const struct {
