@@ -26,6 +26,9 @@
 #include "ui/navtree.h"
 #include "ui/open/openwarningsdialog.h"
 #include "ui/reports/reportcommands.h"
+
+#include "ui/search/searchcontroller.h"
+#include "ui/search/searchpane.h"
 #include "ui/verify/verifycontroller.h"
 #include "ui/verify/verifyresult.h"
 
@@ -65,6 +68,8 @@ TFrmMain::TFrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
     buildTreePopup();
     buildVerification();
     buildReports();
+
+    buildSearch();
     connectDocumentArea();
     m_bookmarkCommands = new TBookmarkCommands(this);
     connect(m_leftPages, &QTabWidget::currentChanged, this, &TFrmMain::leftPageChanged);
@@ -73,6 +78,7 @@ TFrmMain::TFrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
 TFrmMain::~TFrmMain() {
     // The worker reads the model, which goes away with this window's members.
     m_verify->StopAndForget();
+    m_search->Forget();
     // Stop logging through a configuration that is about to go away.
     SetLogConfig(nullptr);
     DmLang().SetGlobalFilter(nullptr);
@@ -478,6 +484,7 @@ void TFrmMain::OpenFolder(const QString& folder) {
 
     m_filterController->Clear();
     m_verify->StopAndForget();
+    m_search->Forget();
     m_activity->Clear();
     m_toc->Clear();
     m_seq->Clear();
@@ -587,6 +594,7 @@ void TFrmMain::AddInprogressSequence(const QString& requested) {
             return;
         // Adding a sequence rebuilds the model a verification would be reading.
         m_verify->StopAndForget();
+        m_search->Forget();
         QApplication::setOverrideCursor(Qt::WaitCursor);
         // The sequences are read anew: trees and tabs pointing into the old ones go first, because
         // reading lets pending events (painting) run.
@@ -1002,4 +1010,65 @@ void TFrmMain::buildReports() {
     }
     connect(m_treePopup->Action(P::ExportTOC), &QAction::triggered, this,
             [this] { m_reports->ExportTree(m_popupTree); });
+}
+
+// ---- search ----
+
+void TFrmMain::buildSearch() {
+    // The document area and, below it, the bottom pane with the search results page.
+    auto* right = new QSplitter(Qt::Vertical);
+    right->setObjectName(QStringLiteral("splRight"));
+    // It takes the document area's place in the main splitter, stretch included.
+    right->setSizePolicy(m_docArea->sizePolicy());
+    m_splitter->replaceWidget(1, right);
+    right->addWidget(m_docArea);
+    m_bottomPages = new QTabWidget(right);
+    m_bottomPages->setObjectName(QStringLiteral("pcBottom"));
+    right->addWidget(m_bottomPages);
+    right->setStretchFactor(0, 1);
+    right->setSizes({560, 200});
+    m_bottomPages->hide();
+
+    m_search = new TSearchController(*DmParse, m_displayState, m_toc, this);
+    m_bottomPages->addTab(m_search->Pane(), QStringLiteral("Search Results"));
+    m_search->ShowStatus = [this](const QString& text) { m_statusText->setText(text); };
+    m_search->ShowResultsPage = [this] {
+        m_bottomPages->setCurrentWidget(m_search->Pane());
+        m_bottomPages->show();
+        m_menus.SearchResults->setChecked(true);
+    };
+    m_search->SetPageCaption = [this](const QString& caption) {
+        m_bottomPages->setTabText(m_bottomPages->indexOf(m_search->Pane()), caption);
+    };
+    m_search->SearchingChanged = [this](bool searching) {
+        m_menus.SearchTOC->setEnabled(!searching);
+        m_menus.SearchStudies->setEnabled(!searching);
+        m_menus.TbSearch->setEnabled(!searching);
+    };
+    m_search->ReleaseModule = [this](int module) {
+        if (GlobalFilter.ModuleHidden(module))
+            m_filterController->ModuleButtonClick(module);
+    };
+    m_search->Locate = [this](const TSearchResultRow& row, bool study) {
+        if (study || row.Tree != &m_toc->Tree())
+            return; // the study view wires its own tree
+        m_leftPages->setCurrentWidget(page("tsTOC"));
+        m_toc->FocusNode(row.Node);
+        FlashCurrentRow(m_toc->View());
+    };
+    m_search->Open = [this](const TSearchResultRow& row) { Q_EMIT OpenNodeRequested(&row.Node->Data(), true); };
+    m_search->ApplicationTitle = [this] {
+        return DmParse->ApplicationInfo ? DmParse->ApplicationInfo->Caption : QString();
+    };
+
+    m_menus.SearchTOC->setEnabled(true);
+    m_menus.SearchStudies->setEnabled(true);
+    m_menus.TbSearch->setEnabled(true);
+    m_menus.SearchResults->setCheckable(true);
+    m_menus.SearchResults->setEnabled(true);
+    connect(m_menus.SearchTOC, &QAction::triggered, this, [this] { m_search->ShowSearch(false); });
+    connect(m_menus.SearchStudies, &QAction::triggered, this, [this] { m_search->ShowSearch(true); });
+    connect(m_menus.TbSearch, &QAction::triggered, this,
+            [this] { m_search->ShowSearch(m_leftPages->currentWidget() == page("tsStudyView")); });
+    connect(m_menus.SearchResults, &QAction::toggled, m_bottomPages, &QWidget::setVisible);
 }

@@ -36,7 +36,7 @@ class QProgressBar;
 class TFrmVerifyResult;
 class TVerifyController;
 class TReportCommands;
-
+class TSearchController;
 class TFrmMain final : public QMainWindow {
     Q_OBJECT
 public:
@@ -106,6 +106,10 @@ public:
     // The report commands (chronology, tracking table, lists, tree exports).
     TReportCommands* ReportCommands() const { return m_reports; }
 
+    TSearchController* SearchController() const { return m_search; }
+    // The bottom pane (pcBottom) that holds the "Search Results" page.
+    QTabWidget* BottomPages() const { return m_bottomPages; }
+
 Q_SIGNALS:
     void OpenRequested(const QString& folder, bool isReopen);
     // Open a node's document in the program (newTab false: only the preparations, no tab).
@@ -173,4 +177,7 @@ private:
     void updateVerifyCommands();
     TReportCommands* m_reports = nullptr;
     void buildReports();
+    TSearchController* m_search = nullptr;
+    QTabWidget* m_bottomPages = nullptr;
+    void buildSearch();
 };
