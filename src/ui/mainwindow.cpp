@@ -24,6 +24,10 @@
 #include "ui/nav/treepopup.h"
 #include "ui/navtree.h"
 #include "ui/open/openwarningsdialog.h"
+#include "ui/options/configdialog.h"
+#include "app/options.h"
+#include "nav/display.h"
+#include "ui/properties/showproperties.h"
 #include "ui/verify/verifycontroller.h"
 #include "ui/verify/verifyresult.h"
 
@@ -150,6 +154,9 @@ void TFrmMain::buildLayout() {
     m_viewType->setObjectName(QStringLiteral("lblViewType"));
     statusBar()->addWidget(m_statusText, 1);
     statusBar()->addPermanentWidget(m_viewType);
+    m_lifecycleMode = new QLabel(this);
+    m_lifecycleMode->setObjectName(QStringLiteral("lblLifecycleMode"));
+    statusBar()->addPermanentWidget(m_lifecycleMode);
     m_loadProgress = new QProgressBar(this);
     m_loadProgress->setObjectName(QStringLiteral("pbLoading"));
     m_loadProgress->setRange(0, 100);
@@ -182,6 +189,8 @@ void TFrmMain::buildMenus() {
     connect(m.OnlineHelp, &QAction::triggered, this, [this] { openHelpPage(helpTargets().OnlineHelp); });
     connect(m.CheckUpdates, &QAction::triggered, this, [this] { openHelpPage(helpTargets().Updates); });
     connect(m.About, &QAction::triggered, this, &TFrmMain::showAbout);
+    m.Options->setEnabled(true);
+    connect(m.Options, &QAction::triggered, this, &TFrmMain::ShowOptions);
 }
 
 void TFrmMain::FormCreate() {
@@ -363,20 +372,25 @@ void TFrmMain::showEvent(QShowEvent* event) {
 
 void TFrmMain::FormShow() {
     m_leftPages->setCurrentIndex(0);
-    const QString page = ResolveStartPage(ConfigItem);
-    if (page.startsWith(QLatin1String("http://")) || page.startsWith(QLatin1String("https://")))
-        m_startPage->setHtml(QStringLiteral("<p><a href=\"%1\">%1</a></p>").arg(page.toHtmlEscaped()));
-    else
-        m_startPage->setSource(QUrl::fromLocalFile(page));
+    showStartPage(ResolveStartPage(ConfigItem));
     ConfigItem.SubmissionArchiveAddress = DmParse->UserSettings.SubmArchiveDefaultAddress;
     RebuildReopenMenu();
     ChangeFormDisplayStrings(this, DmLang());
     setWindowTitle(DmLang().ApplicationTitle);
     m_viewType->setText(LangStrOr(QStringLiteral("ectd.current.view"), QStringLiteral("Current View")));
     setNavigationPaneWidth(NavigationPaneWidthForLanguage(DmLang().ApplicationLanguage, kNavigationPaneWidth));
+    ApplyWindowLayout(this, DmLang().ApplicationLanguage);
+    showLifecycleMode();
     applyMenuStateAfterOpen();
     leftPageChanged();
     m_timer2->start();
+}
+
+void TFrmMain::showStartPage(const QString& page) {
+    if (page.startsWith(QLatin1String("http://")) || page.startsWith(QLatin1String("https://")))
+        m_startPage->setHtml(QStringLiteral("<p><a href=\"%1\">%1</a></p>").arg(page.toHtmlEscaped()));
+    else
+        m_startPage->setSource(QUrl::fromLocalFile(page));
 }
 
 void TFrmMain::RebuildReopenMenu() {
@@ -721,6 +735,17 @@ void TFrmMain::buildTreePopup() {
     connect(m_treePopup->Action(P::OpenApplicationForm), &QAction::triggered, this,
             [this] { OpenSequenceDocuments(m_popupTree, TSequenceDocument::ApplicationForm); });
     connect(m_treePopup->Action(P::VerifyChecksum), &QAction::triggered, this, [this] { VerifyTreeNode(m_popupTree); });
+    connect(m_treePopup->Action(P::Properties), &QAction::triggered, this, [this, focused] {
+        if (TItemNodeInfo* node = focused())
+            ShowProperties(*node);
+    });
+}
+
+void TFrmMain::ShowProperties(const TItemNodeInfo& node) {
+    TPropertiesHooks hooks;
+    hooks.ShowLifecycle = ShowLeafRevisions;
+    hooks.ShowChronology = ShowChronology;
+    ShowNodeProperties(this, *DmParse, node, hooks);
 }
 
 void TFrmMain::OpenSequenceDocuments(TNavTree* tree, TSequenceDocument kind) {
@@ -792,6 +817,9 @@ bool TFrmMain::PrepareTreePopup(TNavTree* tree) {
     context.SectionOnly = m_filterController->SectionOnly(tree);
     TVirtualNode* node = tree ? tree->FocusedNode() : nullptr;
     m_treePopup->Apply(ComputeTreePopup(node, context));
+    // The application's item opens the chronology report, which has no window until one is wired.
+    if (node && node->Data().NodeType == ntApplication && !ShowChronology)
+        m_treePopup->Action(TTreePopupItem::Properties)->setEnabled(false);
     return node != nullptr;
 }
 
@@ -852,8 +880,20 @@ void TFrmMain::setNavigationPaneWidth(int width) {
 }
 
 void TFrmMain::ChangeLanguage(const QString& lang) {
+    // The result count stays behind the search page caption.
     DmLang().ChangeApplicationLanguage(lang);
     ChangeFormDisplayStrings(this, DmLang());
+    // Texts the window sets itself rather than through its form strings.
+    setWindowTitle(DmLang().ApplicationTitle);
+    SetTOCViewType(TOCViewType());
+    showLifecycleMode();
+    // Every other open window re-labels and lays itself out for the language too.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window == this || window->objectName().isEmpty() || !window->isVisible())
+            continue;
+        ChangeFormDisplayStrings(window, DmLang());
+        ApplyWindowLayout(window, DmLang().ApplicationLanguage);
+    }
     ConfigItem.ApplicationLang = DmLang().ApplicationLanguage;
     ConfigItem.Homepage = GetHelpFolder(ConfigItem.ApplicationLang) + QStringLiteral("index.html");
     if (QFile::exists(ConfigItem.Homepage))
@@ -864,6 +904,75 @@ void TFrmMain::ChangeLanguage(const QString& lang) {
     if (m_activity->GroupCount() > 0)
         m_activity->ReBuildActivityView();
     WriteConfigItemToXml();
+}
+
+void TFrmMain::showLifecycleMode() {
+    m_lifecycleMode->setText(LifecycleModel == lmDoNotCascade
+                                 ? LangStrOr(QStringLiteral("ectd.explicit.mode"), QStringLiteral("Explicit Lifecycle Mode"))
+                                 : LangStrOr(QStringLiteral("ectd.implicit.mode"), QStringLiteral("Implicit Lifecycle Mode")));
+}
+
+std::unique_ptr<TFrmConfig> TFrmMain::CreateOptionsDialog() {
+    auto dialog = std::make_unique<TFrmConfig>(ConfigItem, DmParse->UserSettings, DmParse->ApplicationInfo->Region,
+                                               DmParse->BackboneInfoManager.BackboneType, this);
+    dialog->ChangeLanguage = [this](const QString& code) { ChangeLanguage(code); };
+    dialog->WriteConfig = [this] { return WriteConfigItemToXml(); };
+    dialog->NavigateStartPage = [this](const QString& address) { showStartPage(address); };
+    dialog->Pages()->setCurrentIndex(0);
+    return dialog;
+}
+
+void TFrmMain::ShowOptions() {
+    std::unique_ptr<TFrmConfig> dialog = CreateOptionsDialog();
+    if (dialog->exec() == QDialog::Accepted)
+        ApplyStoredOptions(dialog->Changes());
+    dialog.reset();
+    showLifecycleMode();
+    applyMenuStateAfterOpen();
+    leftPageChanged();
+}
+
+void TFrmMain::ApplyStoredOptions(const TOptionsChanges& changes) {
+    m_thinLeft->hide();
+    m_leftPane->show();
+    LifecycleModel = lmDoNotCascade;
+    const bool hasContents = m_toc->Tree().GetFirst() != nullptr;
+    // Titles are formatted when painted, so a repaint shows the new decorations.
+    if (changes.DecorationChanged && hasContents)
+        m_toc->Repaint();
+    if (changes.Rebuild) {
+        m_leftPages->setCurrentWidget(page("tsTOC"));
+        if (!hasContents)
+            return;
+        for (TNavTree* tree : {m_toc, m_seq})
+            if (m_filterController->SectionOnly(tree))
+                m_filterController->ToggleSectionOnly(tree);
+        m_filterController->Filters().ClearGlobalFilteredNodes();
+        // The trees are built anew; tabs point at their nodes.
+        m_docArea->CloseAllTabs();
+        m_filterController->Clear();
+        m_toc->Clear();
+        m_seq->Clear();
+        populateTrees(DmParse->BackboneInfoManager.BackboneType);
+        if (m_activity->GroupCount() > 0)
+            m_activity->ReBuildActivityView();
+        return;
+    }
+    if (changes.ColourChanged && ActiveTree() == m_toc)
+        m_toc->Repaint();
+    if (changes.LeafResort) {
+        for (TNavTree* tree : {m_toc, m_seq}) {
+            SortChildren(m_displayState, tree->Tree(), nullptr, true);
+            tree->Repaint();
+        }
+    }
+    if (changes.EmptySectionsChanged) {
+        m_toc->Repaint();
+        m_seq->Repaint();
+        m_filterController->Filters().ApplyAll();
+    }
+    if (changes.DecorationChanged || changes.ColourChanged)
+        m_seq->Repaint();
 }
 
 void TFrmMain::connectDocumentArea() {
@@ -937,6 +1046,9 @@ void TFrmMain::showTabPopup(const QPoint& pos) {
     later(G::AddToPrintJob, "Add To Print &Job");
     later(G::AddToBookmarks, "Add To &Bookmarks");
     add(G::VerifyChecksum, "&Verify Checksum", [this, index] { VerifyTab(index); });
-    later(G::Properties, "&Properties");
+    add(G::Properties, "&Properties", [this, index] {
+        if (const TItemNodeInfo* record = m_docArea->TabRecord(index))
+            ShowProperties(*record);
+    });
     menu.exec(bar->mapToGlobal(pos));
 }

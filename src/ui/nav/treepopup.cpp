@@ -84,6 +84,7 @@ bool TTreePopup::HasCommand(TTreePopupItem item) {
     case P::SequentialDisplay:
     case P::VerifyChecksum:
     case P::RegulatoryActivityView:
+    case P::Properties:
         return true;
     default:
         return false;
