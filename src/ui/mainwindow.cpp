@@ -880,13 +880,17 @@ void TFrmMain::setNavigationPaneWidth(int width) {
 }
 
 void TFrmMain::ChangeLanguage(const QString& lang) {
-    // The result count stays behind the search page caption.
     DmLang().ChangeApplicationLanguage(lang);
     ChangeFormDisplayStrings(this, DmLang());
     // Texts the window sets itself rather than through its form strings.
     setWindowTitle(DmLang().ApplicationTitle);
-    SetTOCViewType(TOCViewType());
+    const bool cumulative = TOCViewType() == vtCumulativeView;
+    m_viewType->setText(LangStrOr(cumulative ? QStringLiteral("ectd.cumulative.view") : QStringLiteral("ectd.current.view"),
+                                  cumulative ? QStringLiteral("Cumulative View") : QStringLiteral("Current View")));
     showLifecycleMode();
+    // View roots and status texts of the trees are worded by the language.
+    m_toc->Repaint();
+    m_seq->Repaint();
     // Every other open window re-labels and lays itself out for the language too.
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window == this || window->objectName().isEmpty() || !window->isVisible())

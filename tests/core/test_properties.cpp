@@ -96,8 +96,9 @@ TEST(Properties, SequencePageOfEveryRegion) {
         }
         for (auto it = c.Values.cbegin(); it != c.Values.cend(); ++it)
             EXPECT_TRUE(fieldIsOnPages(c, it.key())) << rc.folder << " fills unknown field " << it.key().toStdString();
-        if (!rc.countries.isEmpty())
+        if (!rc.countries.isEmpty()) {
             EXPECT_EQ(c.Countries, rc.countries) << rc.folder;
+        }
         EXPECT_EQ(c.HiddenFields, rc.hidden) << rc.folder;
     }
 }
@@ -219,7 +220,7 @@ TEST(Properties, LeafPages) {
     EXPECT_EQ(c.Values.value(S("Operation")), S("replace"));
     EXPECT_EQ(c.Values.value(S("Checksum")), S("abc"));
     EXPECT_EQ(c.Values.value(S("VerifyResult")), S("Checksum does not match"));
-    EXPECT_FALSE(c.Values.value(S("LifecycleStatus")).isEmpty());
+    EXPECT_EQ(c.Values.value(S("LifecycleStatus")), S("Current"));
 
     // The lifecycle button: only in an application, and not for a plain current leaf.
     const struct {
@@ -330,10 +331,12 @@ TEST(Properties, WindowOfEachNodeKind) {
             node.NotLeafInfo = S("/d/other.pdf");
         const TPropertiesTarget t = ResolvePropertiesTarget(node);
         EXPECT_EQ(t.Kind, c.kind) << int(c.type);
-        if (c.kind == TPropertiesKind::Sequence)
+        if (c.kind == TPropertiesKind::Sequence) {
             EXPECT_EQ(t.Sequence, &q);
-        if (c.kind == TPropertiesKind::File)
+        }
+        if (c.kind == TPropertiesKind::File) {
             EXPECT_EQ(t.FilePath, c.substitute ? S("/d/other.pdf") : S("/d/f.pdf"));
+        }
     }
 }
 

@@ -5,9 +5,11 @@
 #include <QFileInfo>
 
 QString NormalizeStartPageAddress(const QString& address) {
-    if (address.startsWith(QLatin1String("www.")))
-        return QStringLiteral("http://") + address;
-    return address;
+    // Blanks around a pasted address are no part of it.
+    const QString a = address.trimmed();
+    if (a.startsWith(QLatin1String("www.")))
+        return QStringLiteral("http://") + a;
+    return a;
 }
 
 bool IsWebStartPage(const QString& address) {

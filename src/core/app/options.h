@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-// "www.host" becomes "http://www.host"; anything else is returned unchanged.
+// The address without surrounding blanks; "www.host" becomes "http://www.host".
 QString NormalizeStartPageAddress(const QString& address);
 // Whether the address (after normalising) names a web page rather than a file.
 bool IsWebStartPage(const QString& address);

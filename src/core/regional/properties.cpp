@@ -442,7 +442,10 @@ TDetailContent GetLeafDetail(const TLeafDetailInput& in) {
         v[QStringLiteral("FileSize")] =
             exists ? size : LangStrOr(QStringLiteral("msg.mainunit.file.not.found"), QStringLiteral("File not found"));
         const QString key = LifecycleStatusTextKey(in.LifecycleStatus);
-        v[QStringLiteral("LifecycleStatus")] = key.isEmpty() ? QString() : DmLang().GetCommonStr(key);
+        const QString fallback = key.endsWith(QLatin1String("replaced"))  ? QStringLiteral("Replaced")
+                                 : key.endsWith(QLatin1String("deleted")) ? QStringLiteral("Deleted")
+                                                                          : QStringLiteral("Current");
+        v[QStringLiteral("LifecycleStatus")] = key.isEmpty() ? QString() : LangStrOr(key, fallback);
     }
     v[QStringLiteral("Operation")] = leaf->operation;
     v[QStringLiteral("Version")] = leaf->version;

@@ -30,7 +30,7 @@ bool isPositionable(const QWidget* w) {
 
 bool layoutHolds(const QLayout* layout, const QWidget* w) {
     for (int i = 0; i < layout->count(); ++i) {
-        const QLayoutItem* item = layout->itemAt(i);
+        QLayoutItem* item = layout->itemAt(i);
         if (item->widget() == w)
             return true;
         if (item->layout() && layoutHolds(item->layout(), w))

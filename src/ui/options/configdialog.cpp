@@ -8,6 +8,7 @@
 #include "ui/app/windowlayout.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
