@@ -25,8 +25,6 @@
 #include "ui/navtree.h"
 #include "ui/open/openwarningsdialog.h"
 #include "ui/options/configdialog.h"
-#include "app/options.h"
-#include "nav/display.h"
 #include "ui/properties/showproperties.h"
 #include "ui/verify/verifycontroller.h"
 #include "ui/verify/verifyresult.h"
@@ -885,8 +883,9 @@ void TFrmMain::ChangeLanguage(const QString& lang) {
     // Texts the window sets itself rather than through its form strings.
     setWindowTitle(DmLang().ApplicationTitle);
     const bool cumulative = TOCViewType() == vtCumulativeView;
-    m_viewType->setText(LangStrOr(cumulative ? QStringLiteral("ectd.cumulative.view") : QStringLiteral("ectd.current.view"),
-                                  cumulative ? QStringLiteral("Cumulative View") : QStringLiteral("Current View")));
+    m_viewType->setText(
+        LangStrOr(cumulative ? QStringLiteral("ectd.cumulative.view") : QStringLiteral("ectd.current.view"),
+                  cumulative ? QStringLiteral("Cumulative View") : QStringLiteral("Current View")));
     showLifecycleMode();
     // View roots and status texts of the trees are worded by the language.
     m_toc->Repaint();
@@ -911,9 +910,10 @@ void TFrmMain::ChangeLanguage(const QString& lang) {
 }
 
 void TFrmMain::showLifecycleMode() {
-    m_lifecycleMode->setText(LifecycleModel == lmDoNotCascade
-                                 ? LangStrOr(QStringLiteral("ectd.explicit.mode"), QStringLiteral("Explicit Lifecycle Mode"))
-                                 : LangStrOr(QStringLiteral("ectd.implicit.mode"), QStringLiteral("Implicit Lifecycle Mode")));
+    m_lifecycleMode->setText(
+        LifecycleModel == lmDoNotCascade
+            ? LangStrOr(QStringLiteral("ectd.explicit.mode"), QStringLiteral("Explicit Lifecycle Mode"))
+            : LangStrOr(QStringLiteral("ectd.implicit.mode"), QStringLiteral("Implicit Lifecycle Mode")));
 }
 
 std::unique_ptr<TFrmConfig> TFrmMain::CreateOptionsDialog() {

@@ -15,7 +15,9 @@
 
 namespace {
 
-QString S(const char* s) { return QString::fromUtf8(s); }
+QString S(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 const QString kFixtures = QStringLiteral(QUELLON_FIXTURES_DIR "/regional/");
 const QString kSamples = QStringLiteral(QUELLON_SOURCE_DIR "/samples/");
@@ -49,40 +51,75 @@ struct RegionCase {
 
 TEST(Properties, SequencePageOfEveryRegion) {
     const std::vector<RegionCase> cases = {
-        {"us-demo", "0001", TDetailPage::SubmissionInfo, "",
+        {"us-demo",
+         "0001",
+         TDetailPage::SubmissionInfo,
+         "",
          {{"CompanyName", "Halvern Therapeutics, Inc."}, {"SequenceNumber", "0001"}, {"ApplicationNumber", "219876"}},
-         {}, {}},
-        {"regional/tw-app", "0001", TDetailPage::SubmissionInfo, "",
+         {},
+         {}},
+        {"regional/tw-app",
+         "0001",
+         TDetailPage::SubmissionInfo,
+         "",
          {{"CompanyName", "Formosa Pharma"}, {"ApplicationType", "NDA"}, {"SubmissionType", "Original Application"}},
-         {}, {}},
-        {"regional/ca-app", "0001", TDetailPage::CASubmission, "",
-         {{"CAApplicant", "Maple Pharma Inc."}, {"CAProductName", "Zorvanta"},
-          {"CADescription", "Response to clarification request"}, {"CASubmissionDate", ""}},
-         {}, {S("CASubmissionDate")}},
+         {},
+         {}},
+        {"regional/ca-app",
+         "0001",
+         TDetailPage::CASubmission,
+         "",
+         {{"CAApplicant", "Maple Pharma Inc."},
+          {"CAProductName", "Zorvanta"},
+          {"CADescription", "Response to clarification request"},
+          {"CASubmissionDate", ""}},
+         {},
+         {S("CASubmissionDate")}},
         {"regional/jp-app", "0001", TDetailPage::JPHeader, "", {}, {}, {}},
-        {"eu-demo", "0001", TDetailPage::Envelopes, "gbEU",
+        {"eu-demo",
+         "0001",
+         TDetailPage::Envelopes,
+         "gbEU",
          {{"EUApplicant", "Norbridge Pharma B.V."}, {"EUSequence", "0001"}, {"EURelatedSequences", "0000"}},
-         {S("ema - European Medicines Agency")}, {S("EUAtc")}},
-        {"regional/ch-app", "0001", TDetailPage::Envelopes, "gbCH",
+         {S("ema - European Medicines Agency")},
+         {S("EUAtc")}},
+        {"regional/ch-app",
+         "0001",
+         TDetailPage::Envelopes,
+         "gbCH",
          {{"CHApplicant", "Norbridge AG"},
           {"CHAgencyName", "CH-Swissmedic"},
           {"CHApplication", "65745"},
           {"CHSubmissionType", "New Application - New Active Substance, Variation Type II"},
           {"CHDescription", "Neuzulassung"}},
-         {}, {}},
-        {"regional/gc-app", "0001", TDetailPage::GCSubmission, "",
-         {{"GCApplicant", "Gulf Pharma"}, {"GCAgencyCode", "SA-SFDA"}, {"GCSequence", "0001"},
+         {},
+         {}},
+        {"regional/gc-app",
+         "0001",
+         TDetailPage::GCSubmission,
+         "",
+         {{"GCApplicant", "Gulf Pharma"},
+          {"GCAgencyCode", "SA-SFDA"},
+          {"GCSequence", "0001"},
           {"GCDescription", "Initial application"}},
-         {}, {}},
-        {"regional/za-app", "0001", TDetailPage::ZASubmission, "",
-         {{"ZAApplicant", "Cape Pharma"}, {"ZAProprietaryName", "Zorvanta 10 mg"}, {"ZARelatedSequences", "0000"},
+         {},
+         {}},
+        {"regional/za-app",
+         "0001",
+         TDetailPage::ZASubmission,
+         "",
+         {{"ZAApplicant", "Cape Pharma"},
+          {"ZAProprietaryName", "Zorvanta 10 mg"},
+          {"ZARelatedSequences", "0000"},
           {"ZASubmissionType", "Amendment"}},
-         {}, {}},
+         {},
+         {}},
     };
     for (const RegionCase& rc : cases) {
         const QString folder = QString::fromUtf8(rc.folder);
         TDmParse dm;
-        const QString path = folder.startsWith(QLatin1String("regional/")) ? kFixtures + folder.mid(9) : kSamples + folder;
+        const QString path =
+            folder.startsWith(QLatin1String("regional/")) ? kFixtures + folder.mid(9) : kSamples + folder;
         ASSERT_EQ(dm.OpenDossier(path), btApplication) << rc.folder;
         const TSubmissionInfo* q = sequence(dm, S(rc.sequence));
         ASSERT_NE(q, nullptr) << rc.folder;
@@ -181,8 +218,8 @@ TEST(Properties, FileSizeTexts) {
     const struct {
         qint64 size;
         const char* text;
-    } cases[] = {{0, "0 Bytes"},       {12, "12 Bytes"},         {1024, "1,024 Bytes"}, {1025, "1.0 KB"},
-                 {1536, "1.5 KB"},     {1048576, "1024.0 KB"},   {1048577, "1.0 MB"},   {5 * 1048576 / 2, "2.5 MB"}};
+    } cases[] = {{0, "0 Bytes"},   {12, "12 Bytes"},       {1024, "1,024 Bytes"}, {1025, "1.0 KB"},
+                 {1536, "1.5 KB"}, {1048576, "1024.0 KB"}, {1048577, "1.0 MB"},   {5 * 1048576 / 2, "2.5 MB"}};
     for (const auto& c : cases)
         EXPECT_EQ(FormatFileSizeText(c.size), S(c.text)) << c.size;
 }

@@ -50,8 +50,10 @@ void runOptions(TFrmMain& window, const std::function<void(TFrmConfig&)>& act) {
 
 void saveScreenshot(QWidget* window, const char* name) {
     const QString dir = qEnvironmentVariable("QUELLON_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
-        window->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+    if (dir.isEmpty())
+        return;
+    QCoreApplication::processEvents(); // pending layout requests
+    window->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
 }
 
 } // namespace

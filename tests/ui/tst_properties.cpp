@@ -30,8 +30,10 @@ const QString kFixtures = QStringLiteral(QUELLON_SOURCE_DIR "/tests/fixtures/reg
 
 void saveScreenshot(QWidget* window, const char* name) {
     const QString dir = qEnvironmentVariable("QUELLON_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
-        window->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+    if (dir.isEmpty())
+        return;
+    QCoreApplication::processEvents(); // pending layout requests
+    window->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
 }
 
 QStringList visibleTabs(const QTabWidget* tabs) {
@@ -74,22 +76,44 @@ private Q_SLOTS:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("label");
-        QTest::newRow("us") << kSamples + "us-demo" << "tsSubmissionInfo" << "CompanyName"
-                            << "Halvern Therapeutics, Inc." << "Company Name:";
-        QTest::newRow("eu") << kSamples + "eu-demo" << "tsEnvelopes" << "EUApplicant" << "Norbridge Pharma B.V."
-                            << "Applicant:";
-        QTest::newRow("ch") << kFixtures + "ch-app" << "tsEnvelopes" << "CHApplicant" << "Norbridge AG"
-                            << "Applicant:";
-        QTest::newRow("ca") << kFixtures + "ca-app" << "tsCASubmission" << "CAApplicant" << "Maple Pharma Inc."
-                            << "Applicant:";
-        QTest::newRow("gc") << kFixtures + "gc-app" << "tsGCSubmission" << "GCApplicant" << "Gulf Pharma"
-                            << "Applicant:";
-        QTest::newRow("za") << kFixtures + "za-app" << "tsZASubmission" << "ZAApplicant" << "Cape Pharma"
-                            << "Applicant:";
-        QTest::newRow("tw") << kFixtures + "tw-app" << "tsSubmissionInfo" << "CompanyName" << "Formosa Pharma"
+        QTest::newRow("us") << kSamples + "us-demo"
+                            << "tsSubmissionInfo"
+                            << "CompanyName"
+                            << "Halvern Therapeutics, Inc."
                             << "Company Name:";
-        QTest::newRow("jp") << kFixtures + "jp-app" << "tsJPHeader" << "JPSubmissionNumber" << QString()
-                            << "申請番号:";
+        QTest::newRow("eu") << kSamples + "eu-demo"
+                            << "tsEnvelopes"
+                            << "EUApplicant"
+                            << "Norbridge Pharma B.V."
+                            << "Applicant:";
+        QTest::newRow("ch") << kFixtures + "ch-app"
+                            << "tsEnvelopes"
+                            << "CHApplicant"
+                            << "Norbridge AG"
+                            << "Applicant:";
+        QTest::newRow("ca") << kFixtures + "ca-app"
+                            << "tsCASubmission"
+                            << "CAApplicant"
+                            << "Maple Pharma Inc."
+                            << "Applicant:";
+        QTest::newRow("gc") << kFixtures + "gc-app"
+                            << "tsGCSubmission"
+                            << "GCApplicant"
+                            << "Gulf Pharma"
+                            << "Applicant:";
+        QTest::newRow("za") << kFixtures + "za-app"
+                            << "tsZASubmission"
+                            << "ZAApplicant"
+                            << "Cape Pharma"
+                            << "Applicant:";
+        QTest::newRow("tw") << kFixtures + "tw-app"
+                            << "tsSubmissionInfo"
+                            << "CompanyName"
+                            << "Formosa Pharma"
+                            << "Company Name:";
+        QTest::newRow("jp") << kFixtures + "jp-app"
+                            << "tsJPHeader"
+                            << "JPSubmissionNumber" << QString() << "申請番号:";
     }
     void sequencePageOfEveryRegion() {
         QFETCH(QString, folder);
@@ -99,7 +123,8 @@ private Q_SLOTS:
         QFETCH(QString, label);
         TDmParse parse;
         QCOMPARE(parse.OpenDossier(folder), btApplication);
-        TSubmissionInfo* q = parse.ApplicationInfo->GetSubmissionByIndex(parse.ApplicationInfo->GetSubmissionCount() - 1);
+        TSubmissionInfo* q =
+            parse.ApplicationInfo->GetSubmissionByIndex(parse.ApplicationInfo->GetSubmissionCount() - 1);
         TItemNodeInfo node;
         node.NodeType = ntSubmission;
         node.SubmInfo = q;

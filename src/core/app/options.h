@@ -46,9 +46,9 @@ struct TOptionsChanges {
     bool HomepageChanged = false;
     bool DecorationChanged = false;
     bool ColourChanged = false;
-    bool Rebuild = false;       // logical section order changed: rebuild contents and sequence views
-    bool LeafResort = false;    // re-sort the contents and sequence trees (and the study trees)
-    bool StudyResort = false;   // re-sort the study trees
+    bool Rebuild = false;     // logical section order changed: rebuild contents and sequence views
+    bool LeafResort = false;  // re-sort the contents and sequence trees (and the study trees)
+    bool StudyResort = false; // re-sort the study trees
     bool EmptySectionsChanged = false;
 };
 

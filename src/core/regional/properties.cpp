@@ -14,8 +14,12 @@
 
 namespace {
 
-TDetailField F(const char* name, const char* label) { return {QLatin1String(name), QString::fromUtf8(label), {}, false}; }
-TDetailField M(const char* name, const char* label) { return {QLatin1String(name), QString::fromUtf8(label), {}, true}; }
+TDetailField F(const char* name, const char* label) {
+    return {QLatin1String(name), QString::fromUtf8(label), {}, false};
+}
+TDetailField M(const char* name, const char* label) {
+    return {QLatin1String(name), QString::fromUtf8(label), {}, true};
+}
 TDetailField T(const char* name, const char* label, QStringList columns) {
     return {QLatin1String(name), QString::fromUtf8(label), std::move(columns), false};
 }
@@ -56,27 +60,27 @@ std::vector<TDetailPageDef> buildPages() {
             T("CHGalenicForms", "Galenic Forms:",
               {QStringLiteral("Name"), QStringLiteral("Swissmedic.#"), QStringLiteral("Galenic Name")}),
             M("CHDescription", "Description:")}}}});
-    pages.push_back({TDetailPage::LeafDocument,
-                     QStringLiteral("tsLeafDocument"),
-                     QStringLiteral("Leaf Document Properties"),
-                     {{QString(),
-                       QString(),
-                       {F("LeafSequence", "Sequence:"), F("LeafID", "Leaf ID:"), M("LeafTitle", "Document Title:"),
-                        M("LeafSection", "Section Heading:"), F("RootPath", "Root Path:"),
-                        F("RelativePath", "Relative Path:"), F("FileSize", "File Size:"),
-                        F("LifecycleStatus", "Lifecycle Status:")}}}});
-    pages.push_back({TDetailPage::Technical,
-                     QStringLiteral("tsTechnical"),
-                     QStringLiteral("eCTD Technical Properties"),
-                     {{QString(),
-                       QString(),
-                       {F("Operation", "operation:"), F("Version", "version:"), F("AppVersion", "app-version:"),
-                        F("FontLibrary", "font-library:"), F("ModifiedFile", "modified-file:"),
-                        F("Checksum", "checksum:"), F("ChecksumType", "checksum-type:"), F("Keywords", "keywords:"),
-                        F("XmlnsXlink", "xmlns:xlink:"), F("XlinkType", "xlink:type:"), F("XlinkRole", "xlink:role:"),
-                        F("XlinkHref", "xlink:href:"), F("XlinkShow", "xlink:show:"),
-                        F("XlinkActuate", "xlink:actuate:"), F("XmlLang", "xml:lang:"),
-                        F("ContainerFile", "Container File:"), F("VerifyResult", "Verification Result:")}}}});
+    pages.push_back(
+        {TDetailPage::LeafDocument,
+         QStringLiteral("tsLeafDocument"),
+         QStringLiteral("Leaf Document Properties"),
+         {{QString(),
+           QString(),
+           {F("LeafSequence", "Sequence:"), F("LeafID", "Leaf ID:"), M("LeafTitle", "Document Title:"),
+            M("LeafSection", "Section Heading:"), F("RootPath", "Root Path:"), F("RelativePath", "Relative Path:"),
+            F("FileSize", "File Size:"), F("LifecycleStatus", "Lifecycle Status:")}}}});
+    pages.push_back(
+        {TDetailPage::Technical,
+         QStringLiteral("tsTechnical"),
+         QStringLiteral("eCTD Technical Properties"),
+         {{QString(),
+           QString(),
+           {F("Operation", "operation:"), F("Version", "version:"), F("AppVersion", "app-version:"),
+            F("FontLibrary", "font-library:"), F("ModifiedFile", "modified-file:"), F("Checksum", "checksum:"),
+            F("ChecksumType", "checksum-type:"), F("Keywords", "keywords:"), F("XmlnsXlink", "xmlns:xlink:"),
+            F("XlinkType", "xlink:type:"), F("XlinkRole", "xlink:role:"), F("XlinkHref", "xlink:href:"),
+            F("XlinkShow", "xlink:show:"), F("XlinkActuate", "xlink:actuate:"), F("XmlLang", "xml:lang:"),
+            F("ContainerFile", "Container File:"), F("VerifyResult", "Verification Result:")}}}});
     pages.push_back({TDetailPage::CASubmission,
                      QStringLiteral("tsCASubmission"),
                      QStringLiteral("Submission Information"),
@@ -94,30 +98,31 @@ std::vector<TDetailPageDef> buildPages() {
            QString(),
            {F("StudyID", "Study ID:"), M("StudyTitle", "Study Title:"),
             T("StudyTags", "Leaf Tags:", {QStringLiteral("Name"), QStringLiteral("InfoType"), QStringLiteral("Value")}),
-            T("StudyProperties", "Properties:",
-              {QStringLiteral("Name"), QStringLiteral("InfoType"), QStringLiteral("Value")})}}}});
-    pages.push_back({TDetailPage::JPHeader,
-                     QStringLiteral("tsJPHeader"),
-                     QStringLiteral("管理情報"),
-                     {{QString(),
-                       QString(),
-                       {M("JPDocTitle", "文書タイトル:"), F("JPDocID", "文書 ID:"), F("JPSubmissionNumber", "申請番号:"),
-                        F("JPBrandName", "販売名:"),
-                        T("JPCommonNames", "一般名:", {QStringLiteral("Sequence#"), QStringLiteral("Generic Name")}),
-                        F("JPApplicant", "申請者名:"), F("JPSubmissionDate", "申請日:"),
-                        F("JPSubmissionType", "申請区分:")}}}});
-    pages.push_back({TDetailPage::RecordDescriptor, QStringLiteral("tsRecordDescriptor"),
-                     QStringLiteral("Record Descriptor"), {}});
-    pages.push_back({TDetailPage::GCSubmission,
-                     QStringLiteral("tsGCSubmission"),
-                     QStringLiteral("GC Submission Information"),
-                     {{QString(),
-                       QString(),
-                       {F("GCApplicationNumber", "Application Number:"), F("GCApplicant", "Applicant:"),
-                        F("GCAgencyCode", "Agency Code:"), F("GCAtc", "ATC:"), F("GCSubmissionType", "Submission Type:"),
-                        F("GCProcedureType", "Procedure Type:"), F("GCInventedName", "Invented Name:"),
-                        F("GCInns", "INNs:"), F("GCSequence", "Sequence Number:"),
-                        F("GCRelatedSequences", "Related Sequences:"), M("GCDescription", "Description:")}}}});
+            T("StudyProperties",
+              "Properties:", {QStringLiteral("Name"), QStringLiteral("InfoType"), QStringLiteral("Value")})}}}});
+    pages.push_back(
+        {TDetailPage::JPHeader,
+         QStringLiteral("tsJPHeader"),
+         QStringLiteral("管理情報"),
+         {{QString(),
+           QString(),
+           {M("JPDocTitle", "文書タイトル:"), F("JPDocID", "文書 ID:"), F("JPSubmissionNumber", "申請番号:"),
+            F("JPBrandName", "販売名:"),
+            T("JPCommonNames", "一般名:", {QStringLiteral("Sequence#"), QStringLiteral("Generic Name")}),
+            F("JPApplicant", "申請者名:"), F("JPSubmissionDate", "申請日:"), F("JPSubmissionType", "申請区分:")}}}});
+    pages.push_back(
+        {TDetailPage::RecordDescriptor, QStringLiteral("tsRecordDescriptor"), QStringLiteral("Record Descriptor"), {}});
+    pages.push_back(
+        {TDetailPage::GCSubmission,
+         QStringLiteral("tsGCSubmission"),
+         QStringLiteral("GC Submission Information"),
+         {{QString(),
+           QString(),
+           {F("GCApplicationNumber", "Application Number:"), F("GCApplicant", "Applicant:"),
+            F("GCAgencyCode", "Agency Code:"), F("GCAtc", "ATC:"), F("GCSubmissionType", "Submission Type:"),
+            F("GCProcedureType", "Procedure Type:"), F("GCInventedName", "Invented Name:"), F("GCInns", "INNs:"),
+            F("GCSequence", "Sequence Number:"), F("GCRelatedSequences", "Related Sequences:"),
+            M("GCDescription", "Description:")}}}});
     pages.push_back(
         {TDetailPage::ZASubmission,
          QStringLiteral("tsZASubmission"),
@@ -128,13 +133,15 @@ std::vector<TDetailPageDef> buildPages() {
             F("ZAProprietaryName", "Proprietary Name:"), F("ZADosageForm", "Dosage Form:"), F("ZAInns", "INNs:"),
             F("ZASequence", "Sequence Number:"), F("ZARelatedSequences", "Related Sequences:"),
             F("ZASubmissionType", "Submission Type:"),
-            T("ZAMultipleApplications", "Multiple Applications:",
-              {QStringLiteral("Proprietary Name"), QStringLiteral("Date Of Applications")}),
+            T("ZAMultipleApplications",
+              "Multiple Applications:", {QStringLiteral("Proprietary Name"), QStringLiteral("Date Of Applications")}),
             T("ZAEfficacies", "Efficacy:", {QStringLiteral("Description"), QStringLiteral("Data Type")})}}}});
     return pages;
 }
 
-QString joined(const QStringList& list) { return list.join(QStringLiteral(", ")); }
+QString joined(const QStringList& list) {
+    return list.join(QStringLiteral(", "));
+}
 
 QString sizeOfFile(const QString& path, bool* exists) {
     const QFileInfo info(path);
@@ -365,7 +372,9 @@ const std::vector<TDetailPageDef>& DetailPages() {
     return pages;
 }
 
-const TDetailPageDef& DetailPageDef(TDetailPage page) { return DetailPages()[size_t(page)]; }
+const TDetailPageDef& DetailPageDef(TDetailPage page) {
+    return DetailPages()[size_t(page)];
+}
 
 TDetailContent GetSequenceDetail(const TSettings& settings, const TSubmissionInfo& q, int envelopeIndex) {
     TDetailContent c;
@@ -418,21 +427,24 @@ TDetailContent GetLeafDetail(const TLeafDetailInput& in) {
         v[QStringLiteral("RelativePath")] = in.FilePath.startsWith(root) ? in.FilePath.mid(root.size()) : in.FilePath;
         bool exists = false;
         v[QStringLiteral("FileSize")] = sizeOfFile(in.FilePath, &exists);
-        c.Caption = LangStrOr(QStringLiteral("msg.mainunit.leaf.doc.properties"), QStringLiteral("Leaf Document Properties"));
+        c.Caption =
+            LangStrOr(QStringLiteral("msg.mainunit.leaf.doc.properties"), QStringLiteral("Leaf Document Properties"));
         return c;
     }
     c.Leaf = leaf;
     const TSubmissionInfo* q = leaf->SubmInfo;
     const QString sequence = q ? q->SequenceNumber : QString();
-    c.Caption = LangStrOr(QStringLiteral("msg.mainunit.leaf.doc.properties"), QStringLiteral("Leaf Document Properties")) +
-                QStringLiteral(" - ") + sequence + QStringLiteral(": ") + leaf->ID;
+    c.Caption =
+        LangStrOr(QStringLiteral("msg.mainunit.leaf.doc.properties"), QStringLiteral("Leaf Document Properties")) +
+        QStringLiteral(" - ") + sequence + QStringLiteral(": ") + leaf->ID;
     v[QStringLiteral("LeafSequence")] = sequence;
     v[QStringLiteral("LeafID")] = leaf->ID;
     v[QStringLiteral("LeafTitle")] = leaf->title;
     v[QStringLiteral("LeafSection")] = leaf->SectionValue;
     const QString root = withSlash(q && q->BackboneInfo ? q->BackboneInfo->BackboneRootUrl : QString());
     v[QStringLiteral("RootPath")] = root;
-    v[QStringLiteral("RelativePath")] = !root.isEmpty() && leaf->url.startsWith(root) ? leaf->url.mid(root.size()) : leaf->url;
+    v[QStringLiteral("RelativePath")] =
+        !root.isEmpty() && leaf->url.startsWith(root) ? leaf->url.mid(root.size()) : leaf->url;
     if (leaf->operation == QLatin1String("delete")) {
         v[QStringLiteral("LifecycleStatus")] = LangStrOr(QStringLiteral("str.na"), QStringLiteral("N/A"));
     } else {

@@ -64,13 +64,13 @@ struct TDetailContent {
     QString Caption;                // window caption
     QHash<QString, QString> Values; // field id -> text; fields not listed stay empty
     QHash<QString, TDetailTable> Tables;
-    QStringList HiddenFields;       // rows hidden for this node
-    QString FrontGroup;             // group shown in front on the envelopes page ("gbEU" / "gbCH")
+    QStringList HiddenFields; // rows hidden for this node
+    QString FrontGroup;       // group shown in front on the envelopes page ("gbEU" / "gbCH")
     // Country list of the EU and GC pages, one line per envelope.
     QStringList Countries;
     int CountryIndex = 0;
     // Leaf pages.
-    bool FileMissing = false;       // the file size field shows the not-found text in red
+    bool FileMissing = false; // the file size field shows the not-found text in red
     bool LifecycleButtonVisible = false;
     bool LifecycleButtonEnabled = false;
     unsigned char LifecycleStatus = 0;

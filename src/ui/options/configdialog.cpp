@@ -8,8 +8,8 @@
 #include "ui/app/windowlayout.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -28,9 +28,13 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-QColor ColorFromConfig(int value) { return QColor(value & 0xff, (value >> 8) & 0xff, (value >> 16) & 0xff); }
+QColor ColorFromConfig(int value) {
+    return QColor(value & 0xff, (value >> 8) & 0xff, (value >> 16) & 0xff);
+}
 
-int ColorToConfig(const QColor& color) { return color.red() | (color.green() << 8) | (color.blue() << 16); }
+int ColorToConfig(const QColor& color) {
+    return color.red() | (color.green() << 8) | (color.blue() << 16);
+}
 
 namespace {
 
@@ -46,7 +50,9 @@ QIcon swatch(const QColor& color) {
     return QIcon(pixmap);
 }
 
-int boxValue(const QComboBox* box) { return box->currentData().toInt(); }
+int boxValue(const QComboBox* box) {
+    return box->currentData().toInt();
+}
 
 void selectValue(QComboBox* box, int value) {
     int index = box->findData(value);
@@ -89,7 +95,8 @@ TFrmConfig::TFrmConfig(TConfigItem& config, const TSettings& settings, const QSt
     m_pages->addTab(buildGeneralPage(), QStringLiteral("General"));
     m_pages->addTab(buildArchivePage(), QStringLiteral("Archive"));
     // Pages without live settings stay out of sight.
-    for (const auto& [name, caption] : {std::pair{"tsUpdate", "Quellon Update"}, {"tsLifecycle", "Lifecycle Operation Model"}}) {
+    for (const auto& [name, caption] :
+         {std::pair{"tsUpdate", "Quellon Update"}, {"tsLifecycle", "Lifecycle Operation Model"}}) {
         auto* page = named(new QWidget(), name);
         m_pages->setTabVisible(m_pages->addTab(page, QLatin1String(caption)), false);
     }
@@ -108,10 +115,10 @@ QComboBox* TFrmConfig::colourBox(const char* name, QWidget* parent) {
     static const struct {
         const char* name;
         QRgb rgb;
-    } colours[] = {{"Black", 0x000000}, {"Maroon", 0x800000}, {"Green", 0x008000}, {"Olive", 0x808000},
-                   {"Navy", 0x000080},  {"Purple", 0x800080}, {"Teal", 0x008080},  {"Gray", 0x808080},
-                   {"Silver", 0xc0c0c0}, {"Red", 0xff0000},   {"Lime", 0x00ff00},  {"Yellow", 0xffff00},
-                   {"Blue", 0x0000ff},  {"Fuchsia", 0xff00ff}, {"Aqua", 0x00ffff}, {"White", 0xffffff}};
+    } colours[] = {{"Black", 0x000000},  {"Maroon", 0x800000},  {"Green", 0x008000}, {"Olive", 0x808000},
+                   {"Navy", 0x000080},   {"Purple", 0x800080},  {"Teal", 0x008080},  {"Gray", 0x808080},
+                   {"Silver", 0xc0c0c0}, {"Red", 0xff0000},     {"Lime", 0x00ff00},  {"Yellow", 0xffff00},
+                   {"Blue", 0x0000ff},   {"Fuchsia", 0xff00ff}, {"Aqua", 0x00ffff},  {"White", 0xffffff}};
     auto* box = named(new QComboBox(parent), name);
     for (const auto& c : colours)
         box->addItem(swatch(QColor(c.rgb)), QLatin1String(c.name), ColorToConfig(QColor(c.rgb)));
@@ -126,7 +133,8 @@ QWidget* TFrmConfig::buildDisplayPage() {
     auto* page = named(new QWidget(), "tsDisplay");
     auto* layout = new QVBoxLayout(page);
 
-    auto* info = named(new QGroupBox(QStringLiteral("Display additional information for documents"), page), "gbDocInfo");
+    auto* info =
+        named(new QGroupBox(QStringLiteral("Display additional information for documents"), page), "gbDocInfo");
     auto* grid = new QGridLayout(info);
     m_sequence = named(new QCheckBox(QStringLiteral("Sequence"), info), "cbSequence");
     m_date = named(new QCheckBox(QStringLiteral("Submission Date"), info), "cbSubmissionDate");
@@ -135,7 +143,8 @@ QWidget* TFrmConfig::buildDisplayPage() {
     m_colorDate = colourBox("clbSubmissionDate", info);
     m_colorType = colourBox("clbSubmissionType", info);
     int row = 0;
-    for (auto [check, colour] : {std::pair{m_sequence, m_colorSequence}, {m_date, m_colorDate}, {m_type, m_colorType}}) {
+    for (auto [check, colour] :
+         {std::pair{m_sequence, m_colorSequence}, {m_date, m_colorDate}, {m_type, m_colorType}}) {
         grid->addWidget(check, row, 0);
         grid->addWidget(colour, row, 1);
         connect(check, &QCheckBox::toggled, this, [this] {
@@ -147,8 +156,8 @@ QWidget* TFrmConfig::buildDisplayPage() {
     auto* preview = new QHBoxLayout();
     preview->setSpacing(0);
     preview->addWidget(named(new QLabel(QStringLiteral("Priview: Document Title "), info), "lblPreview"));
-    const char* const names[] = {"lblPreviewLeft", "lblPreviewSequence", "lblPreviewSlash1", "lblPreviewDate",
-                                 "lblPreviewSlash2", "lblPreviewType", "lblPreviewRight"};
+    const char* const names[] = {"lblPreviewLeft",   "lblPreviewSequence", "lblPreviewSlash1", "lblPreviewDate",
+                                 "lblPreviewSlash2", "lblPreviewType",     "lblPreviewRight"};
     const char* const texts[] = {"<", "0001", "/", "2006-06-18", "/", "Amendment", ">"};
     for (int i = 0; i < 7; ++i) {
         m_previewParts[i] = named(new QLabel(QLatin1String(texts[i]), info), names[i]);
@@ -177,12 +186,15 @@ QWidget* TFrmConfig::buildDisplayPage() {
     emptyLayout->addWidget(m_emptySections);
     layout->addWidget(m_emptyGroup);
 
-    auto* order = named(new QGroupBox(QStringLiteral("Ordering of leaf elements within TOC sections or node-extension"), page),
-                        "gbLeafOrder");
+    auto* order =
+        named(new QGroupBox(QStringLiteral("Ordering of leaf elements within TOC sections or node-extension"), page),
+              "gbLeafOrder");
     auto* orderLayout = new QVBoxLayout(order);
-    m_leafDefault = named(new QRadioButton(QStringLiteral("Sort leafs elements by sponsor-defined order (Default)"), order),
-                          "rbLeafDefault");
-    m_leafFileName = named(new QRadioButton(QStringLiteral("Sort leafs elements by file name"), order), "rbLeafFileName");
+    m_leafDefault =
+        named(new QRadioButton(QStringLiteral("Sort leafs elements by sponsor-defined order (Default)"), order),
+              "rbLeafDefault");
+    m_leafFileName =
+        named(new QRadioButton(QStringLiteral("Sort leafs elements by file name"), order), "rbLeafFileName");
     m_leafTitle = named(new QRadioButton(QStringLiteral("Sort leafs elements by leaf title"), order), "rbLeafTitle");
     for (QRadioButton* r : {m_leafDefault, m_leafFileName, m_leafTitle})
         orderLayout->addWidget(r);
@@ -190,8 +202,9 @@ QWidget* TFrmConfig::buildDisplayPage() {
 
     auto* stf = named(new QGroupBox(QStringLiteral("Ordering of file-tags within Study View"), page), "gbSTFOrder");
     auto* stfLayout = new QVBoxLayout(stf);
-    m_stfDefault = named(
-        new QRadioButton(QStringLiteral("Sort file-tags by the ICH E3 numbering convention (Default)"), stf), "rbSTFDefault");
+    m_stfDefault =
+        named(new QRadioButton(QStringLiteral("Sort file-tags by the ICH E3 numbering convention (Default)"), stf),
+              "rbSTFDefault");
     m_stfTagName = named(new QRadioButton(QStringLiteral("Sort file-tags by names"), stf), "rbSTFTagName");
     stfLayout->addWidget(m_stfDefault);
     stfLayout->addWidget(m_stfTagName);
@@ -217,9 +230,10 @@ QWidget* TFrmConfig::buildGeneralPage() {
 
     m_warningGroup = named(new QGroupBox(QStringLiteral("Show warning information"), page), "gbWarningInfo");
     auto* warningLayout = new QVBoxLayout(m_warningGroup);
-    m_showWarning = named(
-        new QCheckBox(QStringLiteral("Display warning information when opening Application or Submission"), m_warningGroup),
-        "cbShowWarningInfo");
+    m_showWarning =
+        named(new QCheckBox(QStringLiteral("Display warning information when opening Application or Submission"),
+                            m_warningGroup),
+              "cbShowWarningInfo");
     warningLayout->addWidget(m_showWarning);
     layout->addWidget(m_warningGroup);
 
@@ -299,7 +313,9 @@ void TFrmConfig::fillControls() {
     selectValue(m_colorRepeat, c.ColorRepeatSections);
     m_logical->setChecked(c.ShowSectionInLogical);
     m_emptySections->setChecked(c.ShowEmptySections);
-    (c.OrderOfLeafType == oltFileName ? m_leafFileName : c.OrderOfLeafType == oltLeafTitle ? m_leafTitle : m_leafDefault)
+    (c.OrderOfLeafType == oltFileName    ? m_leafFileName
+     : c.OrderOfLeafType == oltLeafTitle ? m_leafTitle
+                                         : m_leafDefault)
         ->setChecked(true);
     (c.OrderOfSTFFileTag == olsTagName ? m_stfTagName : m_stfDefault)->setChecked(true);
     m_address->setText(c.Homepage.trimmed().isEmpty() ? GetHelpFolder(c.ApplicationLang) + QStringLiteral("index.html")
@@ -331,8 +347,7 @@ void TFrmConfig::layPreview() {
 void TFrmConfig::recolourPreview() {
     const std::pair<int, QComboBox*> parts[] = {{1, m_colorSequence}, {3, m_colorDate}, {5, m_colorType}};
     for (const auto& [index, box] : parts)
-        m_previewParts[index]->setStyleSheet(
-            QStringLiteral("color: %1").arg(ColorFromConfig(boxValue(box)).name()));
+        m_previewParts[index]->setStyleSheet(QStringLiteral("color: %1").arg(ColorFromConfig(boxValue(box)).name()));
 }
 
 QString TFrmConfig::PreviewText() const {
@@ -389,10 +404,10 @@ void TFrmConfig::startPageChecked(const QString& address, bool ok) {
     m_checking = false;
     m_ok->setEnabled(true);
     if (!ok) {
-        ShowMessageBox(this, QMessageBox::Warning,
-                       LangStrOr(QStringLiteral("msg.home.page.not.exists"),
-                                 QStringLiteral("The start page cannot be found.")),
-                       LangStrOr(QStringLiteral("str.warning"), QStringLiteral("Warning")));
+        ShowMessageBox(
+            this, QMessageBox::Warning,
+            LangStrOr(QStringLiteral("msg.home.page.not.exists"), QStringLiteral("The start page cannot be found.")),
+            LangStrOr(QStringLiteral("str.warning"), QStringLiteral("Warning")));
         return;
     }
     storeAndClose(address);
@@ -413,7 +428,9 @@ void TFrmConfig::storeAndClose(const QString& address) {
     v.ColorRepeatSections = boxValue(m_colorRepeat);
     v.ShowSectionInLogical = m_logical->isChecked();
     v.ShowEmptySections = m_emptySections->isChecked();
-    v.OrderOfLeafType = m_leafFileName->isChecked() ? oltFileName : m_leafTitle->isChecked() ? oltLeafTitle : oltDefault;
+    v.OrderOfLeafType = m_leafFileName->isChecked() ? oltFileName
+                        : m_leafTitle->isChecked()  ? oltLeafTitle
+                                                    : oltDefault;
     v.OrderOfSTFFileTag = m_stfTagName->isChecked() ? olsTagName : olsDefault;
     v.SubmissionArchiveAddress = m_archiveAddress->text();
     v.SubmissionArchiveOpenInNewWindow = m_archiveNewWindow->isChecked();

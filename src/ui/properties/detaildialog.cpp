@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -90,11 +91,20 @@ TFrmDetail::TFrmDetail(QWidget* parent) : QDialog(parent) {
     for (const TDetailPageDef& def : DetailPages()) {
         auto* page = new QWidget();
         page->setObjectName(def.Name);
-        auto* pageLayout = new QVBoxLayout(page);
+        auto* outer = new QVBoxLayout(page);
+        outer->setContentsMargins(0, 0, 0, 0);
+        // Pages differ much in length; each scrolls on its own so the longest sets no window size.
+        auto* scroll = new QScrollArea(page);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        outer->addWidget(scroll);
+        auto* body = new QWidget(scroll);
+        scroll->setWidget(body);
+        auto* pageLayout = new QVBoxLayout(body);
         if (def.Page == TDetailPage::Envelopes || def.Page == TDetailPage::GCSubmission) {
             auto* row = new QHBoxLayout();
-            auto* label = new QLabel(QStringLiteral("Country:"), page);
-            auto* combo = new QComboBox(page);
+            auto* label = new QLabel(QStringLiteral("Country:"), body);
+            auto* combo = new QComboBox(body);
             const bool eu = def.Page == TDetailPage::Envelopes;
             label->setObjectName(eu ? QStringLiteral("lblCountry") : QStringLiteral("lblGCCountry"));
             combo->setObjectName(eu ? QStringLiteral("cbCountry") : QStringLiteral("cbGCCountry"));
@@ -109,16 +119,16 @@ TFrmDetail::TFrmDetail(QWidget* parent) : QDialog(parent) {
         }
         for (const TDetailGroup& g : def.Groups) {
             if (g.Name.isEmpty()) {
-                pageLayout->addLayout(addGroupFields(g, page));
+                pageLayout->addLayout(addGroupFields(g, body));
                 continue;
             }
-            auto* box = new QGroupBox(g.Caption, page);
+            auto* box = new QGroupBox(g.Caption, body);
             box->setObjectName(g.Name);
             box->setLayout(addGroupFields(g, box));
             pageLayout->addWidget(box);
         }
         if (def.Page == TDetailPage::LeafDocument) {
-            m_lifecycle = new QPushButton(QStringLiteral("&Lifecycle..."), page);
+            m_lifecycle = new QPushButton(QStringLiteral("&Lifecycle..."), body);
             m_lifecycle->setObjectName(QStringLiteral("btnLifecycle"));
             auto* row = new QHBoxLayout();
             row->addStretch(1);
@@ -141,7 +151,7 @@ TFrmDetail::TFrmDetail(QWidget* parent) : QDialog(parent) {
     ok->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);
-    resize(560, 600);
+    resize(580, 620);
 }
 
 QString TFrmDetail::FieldText(const QString& field) const {
