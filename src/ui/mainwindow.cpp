@@ -932,7 +932,7 @@ void TFrmMain::ShowOptions() {
         ApplyStoredOptions(dialog->Changes());
     dialog.reset();
     showLifecycleMode();
-    applyMenuStateAfterOpen();
+    // The menus follow the active tab again (a rebuild may have changed it).
     leftPageChanged();
 }
 
