@@ -25,8 +25,9 @@
 #include "ui/nav/treepopup.h"
 #include "ui/navtree.h"
 #include "ui/open/openwarningsdialog.h"
+#include "ui/options/configdialog.h"
+#include "ui/properties/showproperties.h"
 #include "ui/reports/reportcommands.h"
-
 #include "ui/search/searchcontroller.h"
 #include "ui/search/searchpane.h"
 #include "ui/verify/verifycontroller.h"
@@ -160,6 +161,9 @@ void TFrmMain::buildLayout() {
     m_viewType->setObjectName(QStringLiteral("lblViewType"));
     statusBar()->addWidget(m_statusText, 1);
     statusBar()->addPermanentWidget(m_viewType);
+    m_lifecycleMode = new QLabel(this);
+    m_lifecycleMode->setObjectName(QStringLiteral("lblLifecycleMode"));
+    statusBar()->addPermanentWidget(m_lifecycleMode);
     m_loadProgress = new QProgressBar(this);
     m_loadProgress->setObjectName(QStringLiteral("pbLoading"));
     m_loadProgress->setRange(0, 100);
@@ -192,6 +196,8 @@ void TFrmMain::buildMenus() {
     connect(m.OnlineHelp, &QAction::triggered, this, [this] { openHelpPage(helpTargets().OnlineHelp); });
     connect(m.CheckUpdates, &QAction::triggered, this, [this] { openHelpPage(helpTargets().Updates); });
     connect(m.About, &QAction::triggered, this, &TFrmMain::showAbout);
+    m.Options->setEnabled(true);
+    connect(m.Options, &QAction::triggered, this, &TFrmMain::ShowOptions);
 }
 
 void TFrmMain::FormCreate() {
@@ -375,20 +381,25 @@ void TFrmMain::showEvent(QShowEvent* event) {
 
 void TFrmMain::FormShow() {
     m_leftPages->setCurrentIndex(0);
-    const QString page = ResolveStartPage(ConfigItem);
-    if (page.startsWith(QLatin1String("http://")) || page.startsWith(QLatin1String("https://")))
-        m_startPage->setHtml(QStringLiteral("<p><a href=\"%1\">%1</a></p>").arg(page.toHtmlEscaped()));
-    else
-        m_startPage->setSource(QUrl::fromLocalFile(page));
+    showStartPage(ResolveStartPage(ConfigItem));
     ConfigItem.SubmissionArchiveAddress = DmParse->UserSettings.SubmArchiveDefaultAddress;
     RebuildReopenMenu();
     ChangeFormDisplayStrings(this, DmLang());
     setWindowTitle(DmLang().ApplicationTitle);
     m_viewType->setText(LangStrOr(QStringLiteral("ectd.current.view"), QStringLiteral("Current View")));
     setNavigationPaneWidth(NavigationPaneWidthForLanguage(DmLang().ApplicationLanguage, kNavigationPaneWidth));
+    ApplyWindowLayout(this, DmLang().ApplicationLanguage);
+    showLifecycleMode();
     applyMenuStateAfterOpen();
     leftPageChanged();
     m_timer2->start();
+}
+
+void TFrmMain::showStartPage(const QString& page) {
+    if (page.startsWith(QLatin1String("http://")) || page.startsWith(QLatin1String("https://")))
+        m_startPage->setHtml(QStringLiteral("<p><a href=\"%1\">%1</a></p>").arg(page.toHtmlEscaped()));
+    else
+        m_startPage->setSource(QUrl::fromLocalFile(page));
 }
 
 void TFrmMain::RebuildReopenMenu() {
@@ -739,6 +750,17 @@ void TFrmMain::buildTreePopup() {
     connect(m_treePopup->Action(P::OpenApplicationForm), &QAction::triggered, this,
             [this] { OpenSequenceDocuments(m_popupTree, TSequenceDocument::ApplicationForm); });
     connect(m_treePopup->Action(P::VerifyChecksum), &QAction::triggered, this, [this] { VerifyTreeNode(m_popupTree); });
+    connect(m_treePopup->Action(P::Properties), &QAction::triggered, this, [this, focused] {
+        if (TItemNodeInfo* node = focused())
+            ShowProperties(*node);
+    });
+}
+
+void TFrmMain::ShowProperties(const TItemNodeInfo& node) {
+    TPropertiesHooks hooks;
+    hooks.ShowLifecycle = ShowLeafRevisions;
+    hooks.ShowChronology = ShowChronology;
+    ShowNodeProperties(this, *DmParse, node, hooks);
 }
 
 void TFrmMain::OpenSequenceDocuments(TNavTree* tree, TSequenceDocument kind) {
@@ -809,13 +831,7 @@ bool TFrmMain::PrepareTreePopup(TNavTree* tree) {
     context.IsVerifying = isVerifing;
     context.SectionOnly = m_filterController->SectionOnly(tree);
     TVirtualNode* node = tree ? tree->FocusedNode() : nullptr;
-    const TTreePopupState state = ComputeTreePopup(node, context);
-    m_treePopup->Apply(state);
-    // The properties item of an application node is the chronology, which exists; the properties
-    // windows of the other nodes do not yet.
-    const TMenuItemState& properties = state[TTreePopupItem::Properties];
-    const bool chronology = properties.CaptionKey == QLatin1String("msg.mainunit.mi.chronology");
-    m_treePopup->Action(TTreePopupItem::Properties)->setEnabled(chronology && properties.Enabled);
+    m_treePopup->Apply(ComputeTreePopup(node, context));
     // The arrangement items show the same tick as the View menu.
     const std::pair<TTreePopupItem, QAction*> ticks[] = {
         {TTreePopupItem::GroupByRelatedSequence, m_menus.GroupByRelated},
@@ -888,6 +904,23 @@ void TFrmMain::setNavigationPaneWidth(int width) {
 void TFrmMain::ChangeLanguage(const QString& lang) {
     DmLang().ChangeApplicationLanguage(lang);
     ChangeFormDisplayStrings(this, DmLang());
+    // Texts the window sets itself rather than through its form strings.
+    setWindowTitle(DmLang().ApplicationTitle);
+    const bool cumulative = TOCViewType() == vtCumulativeView;
+    m_viewType->setText(
+        LangStrOr(cumulative ? QStringLiteral("ectd.cumulative.view") : QStringLiteral("ectd.current.view"),
+                  cumulative ? QStringLiteral("Cumulative View") : QStringLiteral("Current View")));
+    showLifecycleMode();
+    // View roots and status texts of the trees are worded by the language.
+    m_toc->Repaint();
+    m_seq->Repaint();
+    // Every other open window re-labels and lays itself out for the language too.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window == this || window->objectName().isEmpty() || !window->isVisible())
+            continue;
+        ChangeFormDisplayStrings(window, DmLang());
+        ApplyWindowLayout(window, DmLang().ApplicationLanguage);
+    }
     ConfigItem.ApplicationLang = DmLang().ApplicationLanguage;
     ConfigItem.Homepage = GetHelpFolder(ConfigItem.ApplicationLang) + QStringLiteral("index.html");
     if (QFile::exists(ConfigItem.Homepage))
@@ -898,6 +931,76 @@ void TFrmMain::ChangeLanguage(const QString& lang) {
     if (m_activity->GroupCount() > 0)
         m_activity->ReBuildActivityView();
     WriteConfigItemToXml();
+}
+
+void TFrmMain::showLifecycleMode() {
+    m_lifecycleMode->setText(
+        LifecycleModel == lmDoNotCascade
+            ? LangStrOr(QStringLiteral("ectd.explicit.mode"), QStringLiteral("Explicit Lifecycle Mode"))
+            : LangStrOr(QStringLiteral("ectd.implicit.mode"), QStringLiteral("Implicit Lifecycle Mode")));
+}
+
+std::unique_ptr<TFrmConfig> TFrmMain::CreateOptionsDialog() {
+    auto dialog = std::make_unique<TFrmConfig>(ConfigItem, DmParse->UserSettings, DmParse->ApplicationInfo->Region,
+                                               DmParse->BackboneInfoManager.BackboneType, this);
+    dialog->ChangeLanguage = [this](const QString& code) { ChangeLanguage(code); };
+    dialog->WriteConfig = [this] { return WriteConfigItemToXml(); };
+    dialog->NavigateStartPage = [this](const QString& address) { showStartPage(address); };
+    dialog->Pages()->setCurrentIndex(0);
+    return dialog;
+}
+
+void TFrmMain::ShowOptions() {
+    std::unique_ptr<TFrmConfig> dialog = CreateOptionsDialog();
+    if (dialog->exec() == QDialog::Accepted)
+        ApplyStoredOptions(dialog->Changes());
+    dialog.reset();
+    showLifecycleMode();
+    // The menus follow the active tab again (a rebuild may have changed it).
+    leftPageChanged();
+}
+
+void TFrmMain::ApplyStoredOptions(const TOptionsChanges& changes) {
+    m_thinLeft->hide();
+    m_leftPane->show();
+    LifecycleModel = lmDoNotCascade;
+    const bool hasContents = m_toc->Tree().GetFirst() != nullptr;
+    // Titles are formatted when painted, so a repaint shows the new decorations.
+    if (changes.DecorationChanged && hasContents)
+        m_toc->Repaint();
+    if (changes.Rebuild) {
+        m_leftPages->setCurrentWidget(page("tsTOC"));
+        if (!hasContents)
+            return;
+        for (TNavTree* tree : {m_toc, m_seq})
+            if (m_filterController->SectionOnly(tree))
+                m_filterController->ToggleSectionOnly(tree);
+        m_filterController->Filters().ClearGlobalFilteredNodes();
+        // The trees are built anew; tabs point at their nodes.
+        m_docArea->CloseAllTabs();
+        m_filterController->Clear();
+        m_toc->Clear();
+        m_seq->Clear();
+        populateTrees(DmParse->BackboneInfoManager.BackboneType);
+        if (m_activity->GroupCount() > 0)
+            m_activity->ReBuildActivityView();
+        return;
+    }
+    if (changes.ColourChanged && ActiveTree() == m_toc)
+        m_toc->Repaint();
+    if (changes.LeafResort) {
+        for (TNavTree* tree : {m_toc, m_seq}) {
+            SortChildren(m_displayState, tree->Tree(), nullptr, true);
+            tree->Repaint();
+        }
+    }
+    if (changes.EmptySectionsChanged) {
+        m_toc->Repaint();
+        m_seq->Repaint();
+        m_filterController->Filters().ApplyAll();
+    }
+    if (changes.DecorationChanged || changes.ColourChanged)
+        m_seq->Repaint();
 }
 
 void TFrmMain::connectDocumentArea() {
@@ -973,7 +1076,10 @@ void TFrmMain::showTabPopup(const QPoint& pos) {
     add(G::AddToBookmarks, "Add To &Bookmarks",
         [this, index] { m_bookmarkCommands->AddNodeToBookmarks(m_docArea->TabRecord(index)); });
     add(G::VerifyChecksum, "&Verify Checksum", [this, index] { VerifyTab(index); });
-    later(G::Properties, "&Properties");
+    add(G::Properties, "&Properties", [this, index] {
+        if (const TItemNodeInfo* record = m_docArea->TabRecord(index))
+            ShowProperties(*record);
+    });
     menu.exec(bar->mapToGlobal(pos));
 }
 
@@ -983,6 +1089,8 @@ void TFrmMain::buildReports() {
     m_reports = new TReportCommands(
         *DmParse, m_toc, m_seq, [this] { return m_displayState.AppDisplayInfo; }, this);
     m_reports->OpenActivity = [this](TSubmissionInfo* sequence) { OpenRegulatoryActivity(sequence); };
+    // The application node's properties item is the chronology.
+    ShowChronology = [this](const TItemNodeInfo&) { m_reports->ShowChronology(); };
     m_reports->ShowSection = [this](const TSectionInfo* section) {
         m_leftPages->setCurrentWidget(page("tsSequences"));
         setStatusText(QStringLiteral("msg.mainunit.processing.data"), QStringLiteral("Processing data..."));
@@ -1001,7 +1109,6 @@ void TFrmMain::buildReports() {
         {m_menus.RegulatoryActivities, &TReportCommands::ShowActivities},
         {m_menus.Studies, &TReportCommands::ShowStudies},
         {m_menus.SectionAttributes, &TReportCommands::ShowSectionAttributes},
-        {m_treePopup->Action(P::Properties), &TReportCommands::ShowChronology},
         {m_treePopup->Action(P::TrackingTable), &TReportCommands::ShowTrackingTable},
     };
     for (const auto& [action, command] : commands) {

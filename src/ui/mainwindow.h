@@ -10,6 +10,7 @@
 
 #include <QMainWindow>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -34,9 +35,12 @@ class TDocumentArea;
 class TFilterController;
 class QProgressBar;
 class TFrmVerifyResult;
+class TFrmConfig;
+struct TOptionsChanges;
 class TVerifyController;
 class TReportCommands;
 class TSearchController;
+
 class TFrmMain final : public QMainWindow {
     Q_OBJECT
 public:
@@ -95,6 +99,14 @@ public:
     void RestoreNavigationPane(bool activateContents);
     // Switches the interface language (code such as "en", "de") and lays the window out for it.
     void ChangeLanguage(const QString& lang);
+    // The "Options..." command: the options dialog, then the refresh of what it changed.
+    void ShowOptions();
+    // The options dialog the command shows, ready to run; the caller owns it.
+    std::unique_ptr<TFrmConfig> CreateOptionsDialog();
+    // After the options dialog was accepted: the views the stored options affect are refreshed.
+    void ApplyStoredOptions(const TOptionsChanges& changes);
+    // The lifecycle model the window works with (the options dialog's OK makes it "do not cascade").
+    TLifecycleModel LifecycleModel = lmDoNotCascade;
     bool isVerifing = false; // a checksum verification runs
     TVerifyController* VerifyController() const { return m_verify; }
     TBookmarkCommands* BookmarkCommands() const { return m_bookmarkCommands; }
@@ -109,6 +121,13 @@ public:
     TSearchController* SearchController() const { return m_search; }
     // The bottom pane (pcBottom) that holds the "Search Results" page.
     QTabWidget* BottomPages() const { return m_bottomPages; }
+
+    // The "Properties" command for a node of a tree or a document tab.
+    void ShowProperties(const TItemNodeInfo& node);
+    // Set by whoever provides the revisions window / chronology report; while empty the
+    // properties window's lifecycle button and the application's chronology item stay disabled.
+    std::function<void(const TLeafInfo* leaf)> ShowLeafRevisions;
+    std::function<void(const TItemNodeInfo& node)> ShowChronology;
 
 Q_SIGNALS:
     void OpenRequested(const QString& folder, bool isReopen);
@@ -162,6 +181,9 @@ private:
     QProgressBar* m_loadProgress = nullptr;
     QLabel* m_statusText = nullptr;
     QLabel* m_viewType = nullptr;
+    QLabel* m_lifecycleMode = nullptr;
+    void showLifecycleMode();
+    void showStartPage(const QString& address);
     QList<QAction*> m_reopenActions;
     TNodeDisplayState m_displayState;
     TNavTree* m_toc = nullptr;

@@ -49,6 +49,19 @@ void applyHeader(QTableWidget* table, const QStringList& parts) {
     }
 }
 
+// Whether o belongs to form rather than to another window inside it (a dialog parented to the
+// main window carries its own strings). Menus are windows of their own but belong to their owner.
+bool belongsTo(const QObject* o, const QWidget* form) {
+    for (const QObject* p = o->parent(); p; p = p->parent()) {
+        if (p == form)
+            return true;
+        const auto* w = qobject_cast<const QWidget*>(p);
+        if (w && w->isWindow() && !qobject_cast<const QMenu*>(w))
+            return false;
+    }
+    return false;
+}
+
 } // namespace
 
 void ChangeFormDisplayStrings(QWidget* window, const TDmLang& lang) {
@@ -65,6 +78,8 @@ void ChangeFormDisplayStrings(QWidget* window, const TDmLang& lang) {
 
     const QList<QObject*> children = window->findChildren<QObject*>();
     for (QObject* o : children) {
+        if (!belongsTo(o, window))
+            continue;
         if (auto* action = qobject_cast<QAction*>(o)) {
             if (const QString t = str(action, "Caption"); !t.isEmpty()) {
                 action->setText(t);
@@ -127,8 +142,11 @@ void ChangeFormDisplayStrings(QWidget* window, const TDmLang& lang) {
                 parts = SplitLangList(str(table, "Strings"));
             applyHeader(table, parts);
         } else if (const QString t = str(w, "Caption"); !t.isEmpty()) {
-            // Tab sheets, panels and tool bars.
-            applyTabCaption(w, t);
+            // Tab sheets, panels and tool bars; a control with a caption property takes it directly.
+            if (w->metaObject()->indexOfProperty("caption") >= 0)
+                w->setProperty("caption", t);
+            else
+                applyTabCaption(w, t);
         }
         if (const QString hint = str(w, "Hint"); !hint.isEmpty())
             w->setToolTip(hint);

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -25,6 +26,23 @@ bool isPositionable(const QWidget* w) {
            qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QListWidget*>(w) ||
            qobject_cast<const QGroupBox*>(w) || qobject_cast<const QComboBox*>(w) ||
            qobject_cast<const QTreeWidget*>(w) || qobject_cast<const QDateTimeEdit*>(w);
+}
+
+bool layoutHolds(const QLayout* layout, const QWidget* w) {
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget() == w)
+            return true;
+        if (item->layout() && layoutHolds(item->layout(), w))
+            return true;
+    }
+    return false;
+}
+
+// Whether a layout places w; it then owns the position and size.
+bool managedByLayout(const QWidget* w) {
+    const QWidget* parent = w->parentWidget();
+    return parent && parent->layout() && layoutHolds(parent->layout(), w);
 }
 
 } // namespace
@@ -44,7 +62,13 @@ void ApplyWindowLayout(QWidget* window, const QString& lang) {
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (w->objectName().isEmpty() || !isPositionable(w))
             continue;
-        if (const TPositionItem* item = FindPositionItem(items, w->objectName()))
+        const TPositionItem* item = FindPositionItem(items, w->objectName());
+        if (!item)
+            continue;
+        // A layout decides where its controls go; the file can only ask for room for a longer text.
+        if (managedByLayout(w))
+            w->setMinimumWidth(item->width);
+        else
             w->setGeometry(item->left, item->top, item->width, item->height);
     }
 }

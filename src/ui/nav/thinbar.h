@@ -8,6 +8,8 @@ class QToolButton;
 
 class TThinBar final : public QWidget {
     Q_OBJECT
+    // Lets the form strings re-label the bar like any captioned control.
+    Q_PROPERTY(QString caption READ Caption WRITE SetCaption)
 public:
     TThinBar(const QString& caption, QWidget* parent = nullptr);
 

@@ -88,6 +88,7 @@ bool TTreePopup::HasCommand(TTreePopupItem item) {
     case P::AddToBookmarks:
     case P::TrackingTable:
     case P::ExportTOC:
+    case P::Properties:
         return true;
     default:
         return false;
