@@ -19,11 +19,13 @@
 #include "ui/docs/docviewer.h"
 #include "ui/docs/pagecontrol.h"
 #include "ui/filters/filtercontroller.h"
+#include "ui/folder/folderviews.h"
 #include "ui/nav/menuicons.h"
 #include "ui/nav/thinbar.h"
 #include "ui/nav/treepopup.h"
 #include "ui/navtree.h"
 #include "ui/open/openwarningsdialog.h"
+#include "ui/revisions/submissionhistory.h"
 #include "ui/verify/verifycontroller.h"
 #include "ui/verify/verifyresult.h"
 
@@ -62,6 +64,8 @@ TFrmMain::TFrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
     FormCreate();
     buildTreePopup();
     buildVerification();
+    buildFolderViews();
+    buildRevisionsWindow();
     connectDocumentArea();
     connect(m_leftPages, &QTabWidget::currentChanged, this, &TFrmMain::leftPageChanged);
 }
@@ -150,6 +154,9 @@ void TFrmMain::buildLayout() {
     m_viewType->setObjectName(QStringLiteral("lblViewType"));
     statusBar()->addWidget(m_statusText, 1);
     statusBar()->addPermanentWidget(m_viewType);
+    m_lifecycleMode = new QLabel(this);
+    m_lifecycleMode->setObjectName(QStringLiteral("lblLifecycleMode"));
+    statusBar()->addPermanentWidget(m_lifecycleMode);
     m_loadProgress = new QProgressBar(this);
     m_loadProgress->setObjectName(QStringLiteral("pbLoading"));
     m_loadProgress->setRange(0, 100);
@@ -170,14 +177,16 @@ void TFrmMain::buildMenus() {
     connect(m.ViewFolder, &QAction::triggered, this, [this] { m_leftPages->setCurrentWidget(page("tsFolderView")); });
     connect(m.CurrentView, &QAction::triggered, this, [this] { SetTOCViewType(vtCurrentView); });
     connect(m.CumulativeView, &QAction::triggered, this, [this] { SetTOCViewType(vtCumulativeView); });
-    connect(m.TbExpandAll, &QAction::triggered, this, [this] {
-        if (TNavTree* tree = ActiveTree())
-            tree->ExpandAll();
-    });
-    connect(m.TbCollapseAll, &QAction::triggered, this, [this] {
-        if (TNavTree* tree = ActiveTree())
-            tree->CollapseAll();
-    });
+    for (const bool expand : {true, false}) {
+        connect(expand ? m.TbExpandAll : m.TbCollapseAll, &QAction::triggered, this, [this, expand] {
+            QWidget* current = m_leftPages->currentWidget();
+            if (TNavTree* tree = ActiveTree())
+                expand ? tree->ExpandAll() : tree->CollapseAll();
+            else if (current == page("tsFolderView") || current == page("tsNeeS"))
+                m_folders->ExpandFocused(
+                    current == page("tsNeeS") ? TFolderViews::NeeSView : TFolderViews::FolderView, expand);
+        });
+    }
     connect(m.HelpContents, &QAction::triggered, this, &TFrmMain::openHelp);
     connect(m.OnlineHelp, &QAction::triggered, this, [this] { openHelpPage(helpTargets().OnlineHelp); });
     connect(m.CheckUpdates, &QAction::triggered, this, [this] { openHelpPage(helpTargets().Updates); });
@@ -373,6 +382,7 @@ void TFrmMain::FormShow() {
     ChangeFormDisplayStrings(this, DmLang());
     setWindowTitle(DmLang().ApplicationTitle);
     m_viewType->setText(LangStrOr(QStringLiteral("ectd.current.view"), QStringLiteral("Current View")));
+    showLifecycleMode();
     setNavigationPaneWidth(NavigationPaneWidthForLanguage(DmLang().ApplicationLanguage, kNavigationPaneWidth));
     applyMenuStateAfterOpen();
     leftPageChanged();
@@ -465,11 +475,18 @@ void TFrmMain::OpenFolder(const QString& folder) {
     setPageVisible("tsTOC", true);
     setPageVisible("tsSequences", true);
     setPageVisible("tsNeeS", false);
+    setPageVisible("tsFolderView", false);
+    m_history->hide();
+    m_history->Clear();
+    m_folders->Clear();
     DmParse->Config = &ConfigItem;
     // Keep painting while sequences are read, but take no new commands meanwhile.
     DmParse->ProcessPendingEvents = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     setStatusText(QStringLiteral("msg.mainunit.processing.data"), QStringLiteral("Processing data..."));
 
+    // Tabs of a NeeS folder have no tree behind them; they go with it.
+    if (DmParse->BackboneInfoManager.BackboneType == btNeeS)
+        m_docArea->CloseAllTabs();
     m_filterController->Clear();
     m_verify->StopAndForget();
     m_activity->Clear();
@@ -477,15 +494,21 @@ void TFrmMain::OpenFolder(const QString& folder) {
     m_seq->Clear();
     SetTOCViewType(vtCurrentView);
     const TBackboneType type = DmParse->OpenDossier(folder);
+    // Every opened folder is also shown as it lies on disk.
+    m_folders->SetRegion(DmParse->ApplicationInfo->Region);
+    const bool nees = m_folders->Build(folder);
+    setPageVisible("tsFolderView", true);
+    LifecycleModel = lmDoNotCascade;
+    showLifecycleMode();
     if (type == btNeeS) {
         ConfigItem.LastOpenedPath = folder;
         WriteConfigItemToXml();
-        setPageVisible("tsNeeS", true);
+        setPageVisible("tsNeeS", nees);
         setPageVisible("tsTOC", false);
         setPageVisible("tsSequences", false);
         setPageVisible("tsRegActivity", false);
         setPageVisible("tsStudyView", false);
-        m_leftPages->setCurrentWidget(page("tsNeeS"));
+        m_leftPages->setCurrentWidget(page(nees ? "tsNeeS" : "tsFolderView"));
         m_menus.AddSequence->setEnabled(false);
         applyMenuStateAfterOpen();
         updateVerifyCommands();
@@ -809,14 +832,17 @@ void TFrmMain::leftPageChanged() {
         tree->ScrollToFocused();
     } else {
         state.ViewItemsVisible = m_leftPages->currentWidget() == page("tsStudyView") && type == btApplication;
+        if (m_folders && m_leftPages->currentWidget() == page("tsFolderView"))
+            m_folders->FocusNode(TFolderViews::FolderView, m_folders->Tree(TFolderViews::FolderView).GetFirst());
     }
     m_menus.ApplyTabChange(state);
+    updateViewSwitchButton();
+    if (m_tocSwitch)
+        m_tocSwitch->setVisible(m_leftPages->currentWidget() == page("tsTOC") && state.ViewItemsVisible);
 }
 
 void TFrmMain::applyMenuStateAfterOpen() {
-    // The NeeS table-of-contents files are found by the folder view, which does not exist yet: none
-    // is reported, so the NeeS menu stays disabled.
-    const std::array<bool, size_t(TNeeSToc::Count)> neesFound{};
+    const std::array<bool, size_t(TNeeSToc::Count)> neesFound = m_folders->TocFound();
     const TMainMenuState state = ComputeMenuStateAfterOpen(DmParse->BackboneInfoManager.BackboneType,
                                                            DmParse->ApplicationInfo->Region, neesFound);
     m_menus.ApplyAfterOpen(state);

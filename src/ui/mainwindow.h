@@ -30,6 +30,8 @@ enum class TSequenceDocument;
 
 class TActivityView;
 class TDocumentArea;
+class TFolderViews;
+class TFrmSubmissionHistory;
 class TFilterController;
 class QProgressBar;
 class TFrmVerifyResult;
@@ -100,6 +102,14 @@ public:
     bool VerifyTreeNode(TNavTree* tree);
     // The verify command of a document tab: the tab's leaf.
     bool VerifyTab(int index);
+    TFolderViews* FolderViews() const { return m_folders; }
+    TFrmSubmissionHistory* RevisionsWindow() const { return m_history; }
+    // "View Revisions" for the focused leaf or study document of tree: fills and shows the window.
+    bool ShowRevisions(TNavTree* tree);
+    // The table-of-contents view-switch button (tbnCumulativeView) of the contents tab.
+    QAction* ViewSwitchButton() const { return m_tocSwitch; }
+    // The lifecycle mode the status bar shows; set to explicit whenever a dossier is opened.
+    TLifecycleModel LifecycleModel = lmDoNotCascade;
 
 Q_SIGNALS:
     void OpenRequested(const QString& folder, bool isReopen);
@@ -165,4 +175,14 @@ private:
     TVerifyController* m_verify = nullptr;
     void buildVerification();
     void updateVerifyCommands();
+    TFolderViews* m_folders = nullptr;
+    void buildFolderViews();
+    TFrmSubmissionHistory* m_history = nullptr;
+    void buildRevisionsWindow();
+    // Reloads the revisions window for a leaf (a tree click or a tab change) while it shows.
+    void reloadRevisions(const TItemNodeInfo* node, TVirtualTree* tree);
+    QAction* m_tocSwitch = nullptr;
+    void updateViewSwitchButton();
+    QLabel* m_lifecycleMode = nullptr;
+    void showLifecycleMode();
 };

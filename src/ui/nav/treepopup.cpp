@@ -84,6 +84,7 @@ bool TTreePopup::HasCommand(TTreePopupItem item) {
     case P::SequentialDisplay:
     case P::VerifyChecksum:
     case P::RegulatoryActivityView:
+    case P::ViewRevisions:
         return true;
     default:
         return false;
