@@ -35,9 +35,8 @@ void TFrmMain::buildFolderViews() {
     m_tocSwitch->setObjectName(QStringLiteral("tbnCumulativeView"));
     m_tocSwitch->setCheckable(true);
     m_tocSwitch->setVisible(false);
-    connect(m_tocSwitch, &QAction::triggered, this, [this] {
-        SetTOCViewType(TOCViewType() == vtCumulativeView ? vtCurrentView : vtCumulativeView);
-    });
+    connect(m_tocSwitch, &QAction::triggered, this,
+            [this] { SetTOCViewType(TOCViewType() == vtCumulativeView ? vtCurrentView : vtCumulativeView); });
     updateViewSwitchButton();
 }
 
@@ -57,9 +56,10 @@ void TFrmMain::updateViewSwitchButton() {
 }
 
 void TFrmMain::showLifecycleMode() {
-    m_lifecycleMode->setText(LifecycleModel == lmDoNotCascade
-                                 ? LangStrOr(QStringLiteral("ectd.explicit.mode"), QStringLiteral("Explicit Lifecycle Mode"))
-                                 : LangStrOr(QStringLiteral("ectd.implicit.mode"), QStringLiteral("Implicit Lifecycle Mode")));
+    m_lifecycleMode->setText(
+        LifecycleModel == lmDoNotCascade
+            ? LangStrOr(QStringLiteral("ectd.explicit.mode"), QStringLiteral("Explicit Lifecycle Mode"))
+            : LangStrOr(QStringLiteral("ectd.implicit.mode"), QStringLiteral("Implicit Lifecycle Mode")));
 }
 
 // ---- revisions window ----

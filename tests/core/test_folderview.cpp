@@ -119,8 +119,7 @@ TEST(NeeSViewTest, NotNeeSLeavesTheTreeEmpty) {
 }
 
 TEST(NeeSMergeTest, FoldersMergeFilesNeverDo) {
-    auto item = [](const char* seq, const char* name, int depth, TLevelType type, const char* parent,
-                   const char* rel) {
+    auto item = [](const char* seq, const char* name, int depth, TLevelType type, const char* parent, const char* rel) {
         auto i = std::make_unique<TNeESCumulative>();
         i->SequenceNum = QLatin1String(seq);
         i->DisplayString = QLatin1String(name);

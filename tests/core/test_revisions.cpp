@@ -35,9 +35,10 @@ struct RevisionRows : ::testing::Test {
 std::string lines(const TRevisionList& list) {
     std::string out;
     for (const TRevisionRow& r : list.Rows)
-        out += QString(r.SequenceId + " | " + r.ModifiedFile + " | " + r.Status + " | " + QString::number(r.StatusImage))
-                   .toStdString() +
-               "\n";
+        out +=
+            QString(r.SequenceId + " | " + r.ModifiedFile + " | " + r.Status + " | " + QString::number(r.StatusImage))
+                .toStdString() +
+            "\n";
     return out;
 }
 

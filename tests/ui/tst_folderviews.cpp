@@ -37,7 +37,9 @@ void writeFile(const QString& root, const QString& rel, const QByteArray& data) 
     f.write(data);
 }
 
-QByteArray pdf(const QString& text) { return MiniPdf::TDocument::Numbered(1, text).Build(); }
+QByteArray pdf(const QString& text) {
+    return MiniPdf::TDocument::Numbered(1, text).Build();
+}
 
 // The tree as indented lines of what the view shows.
 QStringList shown(QTreeView* view) {
@@ -58,7 +60,9 @@ bool tabVisible(TFrmMain* window, const char* name) {
     return pages->isTabVisible(pages->indexOf(pages->findChild<QWidget*>(QLatin1String(name))));
 }
 
-QWidget* currentPage(TFrmMain* window) { return window->LeftPages()->currentWidget(); }
+QWidget* currentPage(TFrmMain* window) {
+    return window->LeftPages()->currentWidget();
+}
 
 void saveScreenshot(QWidget* widget, const char* name) {
     const QString dir = qEnvironmentVariable("QUELLON_SCREENSHOT_DIR");
@@ -123,11 +127,11 @@ private Q_SLOTS:
         QCOMPARE(currentPage(window.get())->objectName(), QStringLiteral("tsNeeS"));
         TFolderViews* folders = window->FolderViews();
         QTreeView* neesView = folders->View(TFolderViews::NeeSView);
-        QCOMPARE(shown(neesView), QStringList({QStringLiteral("Cumulative View"), QStringLiteral("  ctd-toc.pdf (0000)"),
-                                               QStringLiteral("  m1"), QStringLiteral("    cover.pdf (0000)"),
-                                               QStringLiteral("    m1-toc.pdf (0000)"),
-                                               QStringLiteral("    m1-toc.pdf (0001)"),
-                                               QStringLiteral("  ctd-toc.pdf (0001)")}));
+        QCOMPARE(shown(neesView),
+                 QStringList({QStringLiteral("Cumulative View"), QStringLiteral("  ctd-toc.pdf (0000)"),
+                              QStringLiteral("  m1"), QStringLiteral("    cover.pdf (0000)"),
+                              QStringLiteral("    m1-toc.pdf (0000)"), QStringLiteral("    m1-toc.pdf (0001)"),
+                              QStringLiteral("  ctd-toc.pdf (0001)")}));
 
         // The NeeS menu offers the tables that exist and has opened the first one, CTD of 0000.
         const TMainMenus& m = window->Menus();
@@ -180,8 +184,8 @@ private Q_SLOTS:
         window->LeftPages()->setCurrentWidget(window->LeftPages()->findChild<QWidget*>(QStringLiteral("tsFolderView")));
         QTreeView* folderView = folders->View(TFolderViews::FolderView);
         QCOMPARE(folders->FocusedNode(TFolderViews::FolderView), folders->Tree(TFolderViews::FolderView).GetFirst());
-        QCOMPARE(shown(folderView).mid(1, 3), QStringList({QStringLiteral("  0000"), QStringLiteral("    ctd-toc.pdf"),
-                                                           QStringLiteral("    m1")}));
+        QCOMPARE(shown(folderView).mid(1, 3),
+                 QStringList({QStringLiteral("  0000"), QStringLiteral("    ctd-toc.pdf"), QStringLiteral("    m1")}));
         saveScreenshot(window.get(), "folder-view");
 
         // Opening another folder closes the NeeS folder's tabs; their records went with them.

@@ -22,9 +22,9 @@ using P = TTreePopupItem;
 // This section only, Cover letter, Application form.
 QString signature(TTreePopup* popup) {
     QString s;
-    for (P item : {P::Open, P::OpenInNewWindow, P::CopyLink, P::ViewRevisions, P::Properties, P::ExpandAll,
-                   P::CollapseAll, P::VerifyChecksum, P::SwitchViewType, P::ViewSectionOnly, P::OpenCoverLetter,
-                   P::OpenApplicationForm}) {
+    for (P item :
+         {P::Open, P::OpenInNewWindow, P::CopyLink, P::ViewRevisions, P::Properties, P::ExpandAll, P::CollapseAll,
+          P::VerifyChecksum, P::SwitchViewType, P::ViewSectionOnly, P::OpenCoverLetter, P::OpenApplicationForm}) {
         QAction* a = popup->Action(item);
         s += !a->isVisible() ? QLatin1Char('-') : a->isEnabled() ? QLatin1Char('E') : QLatin1Char('d');
     }
@@ -113,12 +113,13 @@ private Q_SLOTS:
         };
         for (const Case& c : cases)
             QVERIFY2(popupFor(window.get(), c.tree, c.node) == QLatin1String(c.expected),
-                     qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(c.name),
-                                                              popupFor(window.get(), c.tree, c.node))));
+                     qPrintable(
+                         QStringLiteral("%1: %2").arg(QLatin1String(c.name), popupFor(window.get(), c.tree, c.node))));
 
         // While a verification runs nothing can be verified from the popup.
         window->isVerifing = true;
-        QCOMPARE(popupFor(window.get(), toc, leafNode(toc->Tree(), parse, "0001", "b1")), QStringLiteral("EEEEd--d----"));
+        QCOMPARE(popupFor(window.get(), toc, leafNode(toc->Tree(), parse, "0001", "b1")),
+                 QStringLiteral("EEEEd--d----"));
         QCOMPARE(popupFor(window.get(), seq, firstOfType(seq->Tree(), ntSubmission)), QStringLiteral("----dEEd-EEE"));
         window->isVerifing = false;
     }

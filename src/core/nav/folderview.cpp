@@ -20,7 +20,9 @@ QFileInfoList listEntries(const QString& folder) {
 }
 
 // A folder the scan goes into: a real folder, not a link to one.
-bool enterable(const QFileInfo& fi) { return fi.isDir() && !fi.isSymLink(); }
+bool enterable(const QFileInfo& fi) {
+    return fi.isDir() && !fi.isSymLink();
+}
 
 bool sameFolder(const TNeESCumulative& a, const TNeESCumulative& b) {
     return a.LevelType == ltFolder && b.LevelType == ltFolder && a.DisplayString == b.DisplayString &&
@@ -38,8 +40,7 @@ bool isParentOf(const TNeESCumulative& parent, const TNeESCumulative& item) {
 }
 
 // One level of the merge search: the entry item merges into or the parent that takes it.
-TNeESCumulative* tryLevel(std::vector<std::unique_ptr<TNeESCumulative>>& list,
-                          std::unique_ptr<TNeESCumulative>& item) {
+TNeESCumulative* tryLevel(std::vector<std::unique_ptr<TNeESCumulative>>& list, std::unique_ptr<TNeESCumulative>& item) {
     for (auto& entry : list) {
         if (sameFolder(*entry, *item))
             return entry.get();

@@ -9,10 +9,14 @@
 
 namespace {
 
-QString sequenceOf(const TLeafInfo* leaf) { return leaf && leaf->SubmInfo ? leaf->SubmInfo->SequenceNumber : QString(); }
+QString sequenceOf(const TLeafInfo* leaf) {
+    return leaf && leaf->SubmInfo ? leaf->SubmInfo->SequenceNumber : QString();
+}
 
 // Japanese Module 1 documents are known by their link rather than an ID.
-bool inJapaneseModule1(const TLeafInfo& leaf) { return leaf.url.contains(QStringLiteral("/m1/")); }
+bool inJapaneseModule1(const TLeafInfo& leaf) {
+    return leaf.url.contains(QStringLiteral("/m1/"));
+}
 
 } // namespace
 

@@ -73,9 +73,8 @@ TFolderViews::TFolderViews(QWidget* folderPage, QWidget* neesPage, QObject* pare
     }
     m_actions[size_t(F::ExpandAll)]->setIcon(MenuIcons::Command(QStringLiteral("expand-all")));
     m_actions[size_t(F::CollapseAll)]->setIcon(MenuIcons::Command(QStringLiteral("collapse-all")));
-    connect(m_actions[size_t(F::Open)], &QAction::triggered, this, [this] {
-        activate(m_popupTree, FocusedNode(m_popupTree));
-    });
+    connect(m_actions[size_t(F::Open)], &QAction::triggered, this,
+            [this] { activate(m_popupTree, FocusedNode(m_popupTree)); });
     connect(m_actions[size_t(F::OpenInNewWindow)], &QAction::triggered, this, [this] {
         if (TVirtualNode* node = FocusedNode(m_popupTree); node && node->Data().NodeType == ntPhysicsFile)
             Q_EMIT OpenOutsideRequested(&node->Data());
