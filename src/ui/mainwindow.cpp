@@ -20,6 +20,7 @@
 #include "ui/docs/docviewer.h"
 #include "ui/docs/pagecontrol.h"
 #include "ui/filters/filtercontroller.h"
+#include "ui/folder/folderviews.h"
 #include "ui/nav/menuicons.h"
 #include "ui/nav/thinbar.h"
 #include "ui/nav/treepopup.h"
@@ -30,6 +31,7 @@
 #include "ui/reports/reportcommands.h"
 #include "ui/search/searchcontroller.h"
 #include "ui/search/searchpane.h"
+#include "ui/revisions/submissionhistory.h"
 #include "ui/verify/verifycontroller.h"
 #include "ui/verify/verifyresult.h"
 
@@ -69,8 +71,9 @@ TFrmMain::TFrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
     buildTreePopup();
     buildVerification();
     buildReports();
-
     buildSearch();
+    buildFolderViews();
+    buildRevisionsWindow();
     connectDocumentArea();
     m_bookmarkCommands = new TBookmarkCommands(this);
     connect(m_leftPages, &QTabWidget::currentChanged, this, &TFrmMain::leftPageChanged);
@@ -184,14 +187,16 @@ void TFrmMain::buildMenus() {
     connect(m.ViewFolder, &QAction::triggered, this, [this] { m_leftPages->setCurrentWidget(page("tsFolderView")); });
     connect(m.CurrentView, &QAction::triggered, this, [this] { SetTOCViewType(vtCurrentView); });
     connect(m.CumulativeView, &QAction::triggered, this, [this] { SetTOCViewType(vtCumulativeView); });
-    connect(m.TbExpandAll, &QAction::triggered, this, [this] {
-        if (TNavTree* tree = ActiveTree())
-            tree->ExpandAll();
-    });
-    connect(m.TbCollapseAll, &QAction::triggered, this, [this] {
-        if (TNavTree* tree = ActiveTree())
-            tree->CollapseAll();
-    });
+    for (const bool expand : {true, false}) {
+        connect(expand ? m.TbExpandAll : m.TbCollapseAll, &QAction::triggered, this, [this, expand] {
+            QWidget* current = m_leftPages->currentWidget();
+            if (TNavTree* tree = ActiveTree())
+                expand ? tree->ExpandAll() : tree->CollapseAll();
+            else if (current == page("tsFolderView") || current == page("tsNeeS"))
+                m_folders->ExpandFocused(
+                    current == page("tsNeeS") ? TFolderViews::NeeSView : TFolderViews::FolderView, expand);
+        });
+    }
     connect(m.HelpContents, &QAction::triggered, this, &TFrmMain::openHelp);
     connect(m.OnlineHelp, &QAction::triggered, this, [this] { openHelpPage(helpTargets().OnlineHelp); });
     connect(m.CheckUpdates, &QAction::triggered, this, [this] { openHelpPage(helpTargets().Updates); });
@@ -488,11 +493,18 @@ void TFrmMain::OpenFolder(const QString& folder) {
     setPageVisible("tsTOC", true);
     setPageVisible("tsSequences", true);
     setPageVisible("tsNeeS", false);
+    setPageVisible("tsFolderView", false);
+    m_history->hide();
+    m_history->Clear();
+    m_folders->Clear();
     DmParse->Config = &ConfigItem;
     // Keep painting while sequences are read, but take no new commands meanwhile.
     DmParse->ProcessPendingEvents = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     setStatusText(QStringLiteral("msg.mainunit.processing.data"), QStringLiteral("Processing data..."));
 
+    // Tabs of a NeeS folder have no tree behind them; they go with it.
+    if (DmParse->BackboneInfoManager.BackboneType == btNeeS)
+        m_docArea->CloseAllTabs();
     m_filterController->Clear();
     m_verify->StopAndForget();
     m_search->Forget();
@@ -502,15 +514,21 @@ void TFrmMain::OpenFolder(const QString& folder) {
     SetTOCViewType(vtCurrentView);
     const TBackboneType type = DmParse->OpenDossier(folder);
     m_bookmarkCommands->DossierOpened();
+    // Every opened folder is also shown as it lies on disk.
+    m_folders->SetRegion(DmParse->ApplicationInfo->Region);
+    const bool nees = m_folders->Build(folder);
+    setPageVisible("tsFolderView", true);
+    LifecycleModel = lmDoNotCascade;
+    showLifecycleMode();
     if (type == btNeeS) {
         ConfigItem.LastOpenedPath = folder;
         WriteConfigItemToXml();
-        setPageVisible("tsNeeS", true);
+        setPageVisible("tsNeeS", nees);
         setPageVisible("tsTOC", false);
         setPageVisible("tsSequences", false);
         setPageVisible("tsRegActivity", false);
         setPageVisible("tsStudyView", false);
-        m_leftPages->setCurrentWidget(page("tsNeeS"));
+        m_leftPages->setCurrentWidget(page(nees ? "tsNeeS" : "tsFolderView"));
         m_menus.AddSequence->setEnabled(false);
         applyMenuStateAfterOpen();
         updateVerifyCommands();
@@ -859,14 +877,17 @@ void TFrmMain::leftPageChanged() {
         tree->ScrollToFocused();
     } else {
         state.ViewItemsVisible = m_leftPages->currentWidget() == page("tsStudyView") && type == btApplication;
+        if (m_folders && m_leftPages->currentWidget() == page("tsFolderView"))
+            m_folders->FocusNode(TFolderViews::FolderView, m_folders->Tree(TFolderViews::FolderView).GetFirst());
     }
     m_menus.ApplyTabChange(state);
+    updateViewSwitchButton();
+    if (m_tocSwitch)
+        m_tocSwitch->setVisible(m_leftPages->currentWidget() == page("tsTOC") && state.ViewItemsVisible);
 }
 
 void TFrmMain::applyMenuStateAfterOpen() {
-    // The NeeS table-of-contents files are found by the folder view, which does not exist yet: none
-    // is reported, so the NeeS menu stays disabled.
-    const std::array<bool, size_t(TNeeSToc::Count)> neesFound{};
+    const std::array<bool, size_t(TNeeSToc::Count)> neesFound = m_folders->TocFound();
     const TMainMenuState state = ComputeMenuStateAfterOpen(DmParse->BackboneInfoManager.BackboneType,
                                                            DmParse->ApplicationInfo->Region, neesFound);
     m_menus.ApplyAfterOpen(state);
@@ -931,13 +952,6 @@ void TFrmMain::ChangeLanguage(const QString& lang) {
     if (m_activity->GroupCount() > 0)
         m_activity->ReBuildActivityView();
     WriteConfigItemToXml();
-}
-
-void TFrmMain::showLifecycleMode() {
-    m_lifecycleMode->setText(
-        LifecycleModel == lmDoNotCascade
-            ? LangStrOr(QStringLiteral("ectd.explicit.mode"), QStringLiteral("Explicit Lifecycle Mode"))
-            : LangStrOr(QStringLiteral("ectd.implicit.mode"), QStringLiteral("Implicit Lifecycle Mode")));
 }
 
 std::unique_ptr<TFrmConfig> TFrmMain::CreateOptionsDialog() {

@@ -32,6 +32,8 @@ enum class TSequenceDocument;
 class TActivityView;
 class TBookmarkCommands;
 class TDocumentArea;
+class TFolderViews;
+class TFrmSubmissionHistory;
 class TFilterController;
 class QProgressBar;
 class TFrmVerifyResult;
@@ -128,6 +130,12 @@ public:
     // properties window's lifecycle button and the application's chronology item stay disabled.
     std::function<void(const TLeafInfo* leaf)> ShowLeafRevisions;
     std::function<void(const TItemNodeInfo& node)> ShowChronology;
+    TFolderViews* FolderViews() const { return m_folders; }
+    TFrmSubmissionHistory* RevisionsWindow() const { return m_history; }
+    // "View Revisions" for the focused leaf or study document of tree: fills and shows the window.
+    bool ShowRevisions(TNavTree* tree);
+    // The table-of-contents view-switch button (tbnCumulativeView) of the contents tab.
+    QAction* ViewSwitchButton() const { return m_tocSwitch; }
 
 Q_SIGNALS:
     void OpenRequested(const QString& folder, bool isReopen);
@@ -202,4 +210,12 @@ private:
     TSearchController* m_search = nullptr;
     QTabWidget* m_bottomPages = nullptr;
     void buildSearch();
+    TFolderViews* m_folders = nullptr;
+    void buildFolderViews();
+    TFrmSubmissionHistory* m_history = nullptr;
+    void buildRevisionsWindow();
+    // Reloads the revisions window for a leaf (a tree click or a tab change) while it shows.
+    void reloadRevisions(const TItemNodeInfo* node, TVirtualTree* tree);
+    QAction* m_tocSwitch = nullptr;
+    void updateViewSwitchButton();
 };

@@ -394,11 +394,12 @@ TEST(MenuAfterOpen, NeeSFolder) {
 TEST(MenuAfterOpen, ApplicationByRegion) {
     struct Case {
         const char* region;
-        bool crossReferences, studies, activities, studySearch;
+        bool crossReferences, studies, activities, studySearch, chronology, displayItems;
     } cases[] = {
-        {"eu", true, true, true, true},
-        {"jp", false, false, false, false},
-        {"ch", true, false, true, false},
+        {"eu", true, true, true, true, false, true},
+        {"jp", false, false, false, false, true, false},
+        {"ch", true, false, true, false, true, true},
+        {"us", true, true, true, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.region);
@@ -412,6 +413,8 @@ TEST(MenuAfterOpen, ApplicationByRegion) {
         EXPECT_EQ(m.StudiesVisible, c.studies);
         EXPECT_EQ(m.RegulatoryActivitiesVisible, c.activities);
         EXPECT_EQ(m.StudySearchVisible, c.studySearch);
+        EXPECT_EQ(m.ChronologyVisible, c.chronology);
+        EXPECT_EQ(m.DisplayItemsVisible, c.displayItems);
         EXPECT_FALSE(m.NeeSMenuEnabled);
     }
 }

@@ -308,6 +308,8 @@ TMainMenuState ComputeMenuStateAfterOpen(TBackboneType type, const QString& regi
         m.StudiesVisible = false;
     }
     m.StudySearchVisible = region != Regions::JP && region != Regions::CH;
+    m.ChronologyVisible = region != Regions::EU;
+    m.DisplayItemsVisible = region != Regions::JP;
     return m;
 }
 

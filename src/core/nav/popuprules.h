@@ -144,6 +144,8 @@ struct TMainMenuState {
     bool CrossReferencesVisible = true;
     bool SectionAttributesVisible = true;
     bool ReportMenuVisible = true;
+    bool ChronologyVisible = true;      // the Report menu's chronology; the tracking table replaces it for eu
+    bool DisplayItemsVisible = true;    // "Hierarchical Display" / "Sequential Display"
     bool FileBookmarksVisible = false;
     bool ToolbarPrintJobVisible = true;
     bool ToolbarBookmarksVisible = true;

@@ -273,7 +273,20 @@ int TDocumentArea::OpenPath(const QString& path) {
         SetActiveTab(existing);
         return existing;
     }
-    TOwnedFileRecord owned = MakePhysicsFileRecord(path, true);
+    return openOwnedFile(path, true);
+}
+
+int TDocumentArea::OpenFile(const QString& path) {
+    const int existing = GetOpenedPageIndex(path);
+    if (existing >= 0) {
+        SetActiveTab(existing);
+        return existing;
+    }
+    return openOwnedFile(path, false);
+}
+
+int TDocumentArea::openOwnedFile(const QString& path, bool asNotLeaf) {
+    TOwnedFileRecord owned = MakePhysicsFileRecord(path, asNotLeaf);
     TItemNodeInfo* record = owned.Node.get();
     const TOpenDecision d = decideOpen(*record, true);
     if (d.Action == TOpenAction::WarnMissing)

@@ -59,6 +59,9 @@ public:
     int OpenDocFile(TItemNodeInfo* node, bool newTab = true);
     // Opens a file that is not a leaf of the trees (or the leaf that names it).
     int OpenPath(const QString& path);
+    // Opens a file of the folder views as the file itself, never as a leaf; the tab owns its
+    // record, so it outlives the tree the file was chosen in.
+    int OpenFile(const QString& path);
 
     int GetOpenedPageIndex_2(const TItemNodeInfo& node) const;
     int GetOpenedPageIndex(const QString& path) const;
@@ -106,6 +109,7 @@ private:
     struct TTab;
 
     TOpenDecision decideOpen(const TItemNodeInfo& node, bool newTab) const;
+    int openOwnedFile(const QString& path, bool asNotLeaf);
     int addTab(TItemNodeInfo* record, TOwnedFileRecord owned, TViewerKind kind, const QString& path,
                const QString& caption, int image, int tag);
     int addStudyTab(TItemNodeInfo* node);

@@ -154,6 +154,9 @@ void TMainMenus::ApplyAfterOpen(const TMainMenuState& s) {
     CrossReferences->setVisible(s.CrossReferencesVisible);
     SectionAttributes->setVisible(s.SectionAttributesVisible);
     Report->menuAction()->setVisible(s.ReportMenuVisible);
+    Chronology->setVisible(s.ChronologyVisible);
+    HierarchicalDisplay->setVisible(s.DisplayItemsVisible);
+    SequentialDisplay->setVisible(s.DisplayItemsVisible);
     FileBookmarks->setVisible(s.FileBookmarksVisible);
     TbPrintJob->setVisible(s.ToolbarPrintJobVisible);
     TbBookmarks->setVisible(s.ToolbarBookmarksVisible);

@@ -89,6 +89,7 @@ bool TTreePopup::HasCommand(TTreePopupItem item) {
     case P::TrackingTable:
     case P::ExportTOC:
     case P::Properties:
+    case P::ViewRevisions:
         return true;
     default:
         return false;
