@@ -3,6 +3,7 @@
 int RunInfo(const QStringList& args);
 int RunLeaves(const QStringList& args);
 int RunSequences(const QStringList& args);
+int RunStudies(const QStringList& args);
 int RunToc(const QStringList& args);
 int RunVerify(const QStringList& args);
 
@@ -11,6 +12,7 @@ const std::vector<CliCommand>& CliCommands() {
         {"info", "open a dossier folder and list its sequences and warnings", RunInfo},
         {"leaves", "list every leaf of every sequence with its lifecycle status", RunLeaves},
         {"sequences", "print the sequences tree of a dossier as the viewer shows it", RunSequences},
+        {"studies", "print the study view of a dossier (outline or category view)", RunStudies},
         {"toc", "print the table of contents of a dossier in the current or cumulative view", RunToc},
         {"verify", "verify the MD5 checksums of every document and backbone of a dossier", RunVerify},
     };
