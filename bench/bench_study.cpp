@@ -1,7 +1,7 @@
 // Times the study view and the cross-reference check on an opened application: the outline built
 // from the expanded table of contents, every study loaded, the category view, the list of leaves
 // sharing a file and the marks written into the table of contents. Not a test: it only prints
-// figures.
+// figures: processor milliseconds of the main thread per step.
 //
 //   bench-study APP_DIR
 
@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -28,8 +29,14 @@ int count(const TVirtualTree& tree, TNodeType type) {
     return n;
 }
 
+// Processor time of this thread since the last call: steadier than wall time on a shared machine.
 double ms(QElapsedTimer& t) {
-    const double v = double(t.nsecsElapsed()) / 1e6;
+    static double last = 0;
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    const double now = double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+    const double v = now - last;
+    last = now;
     t.restart();
     return v;
 }

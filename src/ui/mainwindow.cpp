@@ -22,6 +22,12 @@
 #include "ui/nav/menuicons.h"
 #include "ui/nav/thinbar.h"
 #include "ui/nav/treepopup.h"
+#include "ui/study/studypage.h"
+#include "ui/xref/referrencedsf.h"
+#include "reports/crossrefs.h"
+#include "reports/crossrefthread.h"
+#include "study/studydocs.h"
+#include "study/studyview.h"
 #include "ui/navtree.h"
 #include "ui/open/openwarningsdialog.h"
 #include "ui/verify/verifycontroller.h"
@@ -67,8 +73,9 @@ TFrmMain::TFrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
 }
 
 TFrmMain::~TFrmMain() {
-    // The worker reads the model, which goes away with this window's members.
+    // The workers read the model, which goes away with this window's members.
     m_verify->StopAndForget();
+    m_xrefMarker->Stop();
     // Stop logging through a configuration that is about to go away.
     SetLogConfig(nullptr);
     DmLang().SetGlobalFilter(nullptr);
@@ -227,6 +234,7 @@ void TFrmMain::FormCreate() {
     m_filterController->ShowCurrentView = [this] { SetTOCViewType(vtCurrentView); };
     m_filterController->ConnectMenus(m_menus);
     buildActivityView();
+    buildStudyView();
     DmLang().SetTitleHandler([this](const QString& title) {
         QGuiApplication::setApplicationDisplayName(title);
         setWindowTitle(title);
@@ -472,6 +480,9 @@ void TFrmMain::OpenFolder(const QString& folder) {
 
     m_filterController->Clear();
     m_verify->StopAndForget();
+    m_xrefMarker->Stop();
+    m_xrefForm->hide();
+    m_study->Invalidate();
     m_activity->Clear();
     m_toc->Clear();
     m_seq->Clear();
@@ -513,6 +524,7 @@ void TFrmMain::OpenFolder(const QString& folder) {
 }
 
 void TFrmMain::populateTrees(TBackboneType type) {
+    m_study->Invalidate();
     if (DmParse->ApplicationInfo->GetSubmissionCount() == 0)
         return;
     if (type == btSubmission)
@@ -535,6 +547,8 @@ void TFrmMain::SetTOCViewType(TTOCViewType type) {
                                   cumulative ? QStringLiteral("Cumulative View") : QStringLiteral("Current View")));
     if (!m_toc)
         return;
+    // The study view shows the documents of the view type and the table of contents' nodes.
+    m_study->Invalidate();
     // The cumulative view is built afresh, since the current view hid nodes while painting; the
     // current view only needs a repaint, which hides again.
     if (cumulative)
@@ -544,9 +558,9 @@ void TFrmMain::SetTOCViewType(TTOCViewType type) {
 }
 
 void TFrmMain::applyRegionVisibility() {
-    // The study view is not built yet: an empty tab would only mislead, so it stays hidden for
-    // every region until its trees exist (it will then be hidden for "jp" only).
-    setPageVisible("tsStudyView", false);
+    // Japanese dossiers have no study tagging files to show.
+    setPageVisible("tsStudyView", DmParse->BackboneInfoManager.BackboneType == btApplication &&
+                                      DmParse->ApplicationInfo->Region != QLatin1String("jp"));
 }
 
 void TFrmMain::ShowOpenWarnings(bool always) {
@@ -626,8 +640,9 @@ void TFrmMain::AddInprogressSequence(const QString& requested) {
 }
 
 void TFrmMain::closeEvent(QCloseEvent* event) {
-    // Closing is never refused; a running verification stops here.
+    // Closing is never refused; a running verification and the cross-reference checks stop here.
     m_verify->StopAndForget();
+    m_xrefMarker->Stop();
     m_verifyForm->hide();
     event->accept();
 }
@@ -721,6 +736,8 @@ void TFrmMain::buildTreePopup() {
     connect(m_treePopup->Action(P::OpenApplicationForm), &QAction::triggered, this,
             [this] { OpenSequenceDocuments(m_popupTree, TSequenceDocument::ApplicationForm); });
     connect(m_treePopup->Action(P::VerifyChecksum), &QAction::triggered, this, [this] { VerifyTreeNode(m_popupTree); });
+    connect(m_treePopup->Action(P::LeafsReferenceSameFile), &QAction::triggered, this,
+            [this, focused] { ShowCrossReferences(focused()); });
 }
 
 void TFrmMain::OpenSequenceDocuments(TNavTree* tree, TSequenceDocument kind) {
@@ -811,6 +828,8 @@ void TFrmMain::leftPageChanged() {
         state.ViewItemsVisible = m_leftPages->currentWidget() == page("tsStudyView") && type == btApplication;
     }
     m_menus.ApplyTabChange(state);
+    if (m_leftPages->currentWidget() == page("tsStudyView") && m_study->NeedsBuild() && m_toc->Tree().TotalCount() > 0)
+        m_study->Build(m_toc->Tree());
 }
 
 void TFrmMain::applyMenuStateAfterOpen() {
@@ -932,7 +951,10 @@ void TFrmMain::showTabPopup(const QPoint& pos) {
         if (!link.isEmpty())
             QGuiApplication::clipboard()->setText(link);
     });
-    later(G::LeafListSameFile, "Leaf List referenced the same file");
+    add(G::LeafListSameFile, "Leaf List referenced the same file", [this, index] {
+        if (const TItemNodeInfo* record = m_docArea->TabRecord(index))
+            ShowCrossReferences(record);
+    });
     menu.addSeparator();
     later(G::AddToPrintJob, "Add To Print &Job");
     later(G::AddToBookmarks, "Add To &Bookmarks");

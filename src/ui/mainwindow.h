@@ -34,6 +34,9 @@ class TFilterController;
 class QProgressBar;
 class TFrmVerifyResult;
 class TVerifyController;
+class TStudyPage;
+class TFrmReferrencedSF;
+class TCrossReferenceMarker;
 
 class TFrmMain final : public QMainWindow {
     Q_OBJECT
@@ -100,6 +103,13 @@ public:
     bool VerifyTreeNode(TNavTree* tree);
     // The verify command of a document tab: the tab's leaf.
     bool VerifyTab(int index);
+    TStudyPage* StudyPage() const { return m_study; }
+    TFrmReferrencedSF* FrmReferrencedSF() const { return m_xrefForm; }
+    TCrossReferenceMarker* CrossReferenceMarker() const { return m_xrefMarker; }
+    // "Cross-references...": the leaves sharing a file with the record's leaf, the sequence's leaves
+    // or (nullptr) any leaf; a leaf's relative path is the file focused in the window. Returns
+    // whether the window shows anything (else the no-reference message was given).
+    bool ShowCrossReferences(const TItemNodeInfo* record);
 
 Q_SIGNALS:
     void OpenRequested(const QString& folder, bool isReopen);
@@ -165,4 +175,10 @@ private:
     TVerifyController* m_verify = nullptr;
     void buildVerification();
     void updateVerifyCommands();
+    TStudyPage* m_study = nullptr;
+    TFrmReferrencedSF* m_xrefForm = nullptr;
+    TCrossReferenceMarker* m_xrefMarker = nullptr;
+    void buildStudyView();
+    // Starts the background cross-reference check of a tree after node was filled.
+    void startCrossReferenceCheck(TVirtualTree* tree, TVirtualNode* node);
 };

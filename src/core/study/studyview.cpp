@@ -409,16 +409,22 @@ void TStudyView::walk33(const TVirtualNode* tocNode, TVirtualNode* parent) {
 }
 
 bool TStudyView::subtreeHasStudy(const TVirtualNode* node) const {
-    if (isStudyCandidate(node))
-        return true;
-    for (const TVirtualNode* c : node->Children()) {
-        const TItemNodeInfo& r = c->Data();
-        if (r.NodeType == ntLeaf && r.LeafInfo && (IsSTFLeaf(r.LeafInfo) || isStudyCandidate(c)))
-            return true;
-        if (c->ChildCount() > 0 && subtreeHasStudy(c))
-            return true;
+    return m_withStudies.count(node) > 0;
+}
+
+void TStudyView::markNodesWithStudies(TVirtualTree& toc, const TVirtualNode* start) {
+    m_withStudies.clear();
+    // One pass: every study file or candidate marks itself and its ancestors up to the start node.
+    for (TVirtualNode *n = toc.GetNext(start), *end = toc.GetNextSkipChildren(start); n && n != end; n = toc.GetNext(n)) {
+        const TItemNodeInfo& r = n->Data();
+        const bool study = (r.NodeType == ntLeaf && r.LeafInfo && IsSTFLeaf(r.LeafInfo)) ||
+                           ((r.NodeType == ntLeaf || r.NodeType == ntSection) && isStudyCandidate(n));
+        if (!study)
+            continue;
+        for (const TVirtualNode* a = n; a && a != start; a = a->Parent())
+            if (!m_withStudies.insert(a).second)
+                break;
     }
-    return false;
 }
 
 void TStudyView::hideEmptyBranches(TVirtualTree& tree) {
@@ -458,10 +464,13 @@ bool TStudyView::BuildOutline(TVirtualTree& toc) {
         n->Data().AppInfo = app;
         n->Data().BelongTovstTree = &m_outline;
     });
-    if (m_is33)
+    if (m_is33) {
         walk33(start, root);
-    else
+    } else {
+        markNodesWithStudies(toc, start);
         walk(start, root);
+        m_withStudies.clear();
+    }
     if (root->ChildCount() == 0)
         m_outline.DeleteNode(root);
     m_outline.EndUpdate();

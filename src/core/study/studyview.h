@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 class TDmParse;
@@ -73,6 +74,9 @@ private:
     TVirtualTree m_category;
     std::vector<std::unique_ptr<TSTFLeafInfo>> m_studies;
     bool m_is33 = false;
+    // Nodes of the table of contents whose subtree holds a study file or a study candidate.
+    std::unordered_set<const TVirtualNode*> m_withStudies;
+    void markNodesWithStudies(TVirtualTree& toc, const TVirtualNode* start);
     QString m_region;
 
     void pendingEvents();
