@@ -198,6 +198,39 @@ TEST_F(StudyView, DocumentRowsShowSiteAndCrossReferenceInRunsOfTheirOwn) {
                                 {" <Cross-reference: m5/s-1/body.pdf>", trrCrossReference}}));
 }
 
+TEST_F(StudyView, Backbone33ShowsItsStudySectionsAsWritten) {
+    const QString root = app() + "/0000";
+    readertest::WriteFile(root, "index.xml", QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
+<ectd:ectd xmlns:ectd="http://www.ich.org/ectd" xmlns:xlink="http://www.w3c.org/1999/xlink" dtd-version="3.3">
+  <m1-administrative-information-and-prescribing-information>
+    <leaf ID="r" operation="new" xlink:type="simple" xlink:href="m1/us/us-regional.xml"><title>Regional</title></leaf>
+  </m1-administrative-information-and-prescribing-information>
+  <m2-common-technical-document-summaries>
+    <m2-5-clinical-overview>%1</m2-5-clinical-overview>
+  </m2-common-technical-document-summaries>
+  <m4-nonclinical-study-reports>
+    <m4-2-study-reports>
+      <study>
+        <title>Repeat-dose toxicity</title><study-id>TX-1</study-id>
+        <study-leaf ID="tx-body" operation="new" xlink:type="simple" xlink:href="m4/tx-1/body.pdf"><title>TX-1 body</title></study-leaf>
+      </study>
+    </m4-2-study-reports>
+  </m4-nonclinical-study-reports>
+  <m5-clinical-study-reports>
+    <m5-3-clinical-study-reports-and-related-information>%2</m5-3-clinical-study-reports-and-related-information>
+  </m5-clinical-study-reports>
+</ectd:ectd>
+)")
+                                           .arg(Leaf("ov", "m2/ov.pdf", "Overview"), Leaf("m5doc", "m5/doc.pdf", "Doc"))
+                                           .toUtf8());
+    readertest::WriteFile(root, "m1/us/us-regional.xml", RegionalXml());
+    build();
+    // Sections outside Modules 4 and 5 stay out; a section holding only plain leaves is hidden.
+    EXPECT_EQ(dump(view->Outline(), false),
+              QStringList({"m4-nonclinical-study-reports", "  m4-2-study-reports", "    <TX-1> Repeat-dose toxicity",
+                           "      TX-1 body<0000>"}));
+}
+
 TEST_F(StudyView, StudyNodesOfTheSequencesTreeFillOnExpansion) {
     ASSERT_EQ(parse.OpenDossier(QStringLiteral(QUELLON_FIXTURES_DIR "/toc/eu-app")), btApplication);
     TVirtualTree sequences;
