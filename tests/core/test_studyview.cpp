@@ -252,3 +252,39 @@ TEST_F(StudyView, StudyNodesOfTheSequencesTreeFillOnExpansion) {
 }
 
 } // namespace
+
+namespace {
+
+struct StudiesCliCase {
+    const char* name;
+    QStringList args; // after the folder
+    int exitCode;
+    QStringList lines; // lines the output holds
+};
+
+class StudiesCli : public ::testing::TestWithParam<StudiesCliCase> {};
+
+TEST_P(StudiesCli, PrintsTheStudyViewOfTheDemoDossier) {
+    const StudiesCliCase& c = GetParam();
+    const readertest::CliRun run =
+        readertest::RunCli(QStringList({"studies", QStringLiteral(QUELLON_SOURCE_DIR "/samples/us-demo")}) + c.args, 60000);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
+    const QString out = QString::fromUtf8(run.out);
+    for (const QString& line : c.lines)
+        EXPECT_TRUE(out.contains(line)) << line.toStdString() << "\n" << out.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, StudiesCli,
+    ::testing::Values(
+        StudiesCliCase{"Outline", {}, 0,
+                       {"          <HTX-302> A Randomized", "            [ich] synopsis\n",
+                        "              HTX-302 synopsis<0000>\n"}},
+        StudiesCliCase{"Category", {"--view", "category"}, 0,
+                       {"  type-of-control\n    [ich] placebo\n      <HTX-302>", "  route-of-admin\n    [ich] oral\n"}},
+        StudiesCliCase{"Json", {"--view=outline", "--json"}, 0,
+                       {"\"text\": \"HTX-302 synopsis<0000>\"", "\"type\": \"document\"", "\"unreadable\": ["}},
+        StudiesCliCase{"UnknownView", {"--view", "tags"}, 64, {}}),
+    [](const ::testing::TestParamInfo<StudiesCliCase>& p) { return std::string(p.param.name); });
+
+} // namespace
