@@ -61,7 +61,8 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "bench-study: not an application folder\n");
         return 1;
     }
-    std::printf("open                      %8.1f ms  (%d sequences)\n", ms(t), dm.ApplicationInfo->GetSubmissionCount());
+    std::printf("open                      %8.1f ms  (%d sequences)\n", ms(t),
+                dm.ApplicationInfo->GetSubmissionCount());
     TVirtualTree toc;
     TTreePopulator populator(dm, toc, TPopulatedTree::TableOfContents, &cfg);
     populator.Attach();

@@ -150,7 +150,8 @@ int RunStudies(const QStringList& args) {
             if (n->IsVisible())
                 roots.append(jsonNode(state, n));
         QJsonObject out;
-        out.insert(QStringLiteral("view"), kind == stkCategory ? QStringLiteral("category") : QStringLiteral("outline"));
+        out.insert(QStringLiteral("view"),
+                   kind == stkCategory ? QStringLiteral("category") : QStringLiteral("outline"));
         out.insert(QStringLiteral("tree"), roots);
         out.insert(QStringLiteral("unreadable"), QJsonArray::fromStringList(dm.STFFileNameList));
         std::fputs(QJsonDocument(out).toJson(QJsonDocument::Indented).constData(), stdout);

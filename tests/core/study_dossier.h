@@ -39,8 +39,10 @@ inline QByteArray RegionalXml() {
 // A leaf element.
 inline QString Leaf(const QString& id, const QString& href, const QString& title, const QString& operation = "new",
                     const QString& modifiedFile = {}) {
-    const QString modified = modifiedFile.isEmpty() ? QString() : QStringLiteral(" modified-file=\"%1\"").arg(modifiedFile);
-    return QStringLiteral(R"(<leaf ID="%1" operation="%2"%3 xlink:type="simple" xlink:href="%4"><title>%5</title></leaf>)")
+    const QString modified =
+        modifiedFile.isEmpty() ? QString() : QStringLiteral(" modified-file=\"%1\"").arg(modifiedFile);
+    return QStringLiteral(
+               R"(<leaf ID="%1" operation="%2"%3 xlink:type="simple" xlink:href="%4"><title>%5</title></leaf>)")
         .arg(id, operation, modified, href, title);
 }
 

@@ -62,17 +62,24 @@ TEST_P(CrossRefSharing, ListsOnlyLeavesOfAnotherSequenceOrID) {
     EXPECT_EQ(names(BuildReferrencedFileList(parse, nullptr)), GetParam().listed);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CrossRefSharing,
-    ::testing::Values(
-        SharingCase{"SameSequenceSameIdSameFile", Leaf("a", "m5/a.pdf", "A") + Leaf("a", "m5/a.pdf", "A twice"),
-                    Leaf("z", "m5/z.pdf", "Z"), {}},
-        SharingCase{"SameSequenceOtherId", Leaf("a", "m5/a.pdf", "A") + Leaf("b", "m5/a.pdf", "B"),
-                    Leaf("z", "m5/z.pdf", "Z"), {"0000/a", "0000/b"}},
-        SharingCase{"OtherSequenceSameId", Leaf("a", "m5/a.pdf", "A"), Leaf("a", "../0000/m5/a.pdf", "A again"),
-                    {"0000/a", "0001/a"}},
-        SharingCase{"UniqueFiles", Leaf("a", "m5/a.pdf", "A"), Leaf("a", "m5/a.pdf", "A of its own"), {}}),
-    [](const ::testing::TestParamInfo<SharingCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CrossRefSharing,
+                         ::testing::Values(SharingCase{"SameSequenceSameIdSameFile",
+                                                       Leaf("a", "m5/a.pdf", "A") + Leaf("a", "m5/a.pdf", "A twice"),
+                                                       Leaf("z", "m5/z.pdf", "Z"),
+                                                       {}},
+                                           SharingCase{"SameSequenceOtherId",
+                                                       Leaf("a", "m5/a.pdf", "A") + Leaf("b", "m5/a.pdf", "B"),
+                                                       Leaf("z", "m5/z.pdf", "Z"),
+                                                       {"0000/a", "0000/b"}},
+                                           SharingCase{"OtherSequenceSameId",
+                                                       Leaf("a", "m5/a.pdf", "A"),
+                                                       Leaf("a", "../0000/m5/a.pdf", "A again"),
+                                                       {"0000/a", "0001/a"}},
+                                           SharingCase{"UniqueFiles",
+                                                       Leaf("a", "m5/a.pdf", "A"),
+                                                       Leaf("a", "m5/a.pdf", "A of its own"),
+                                                       {}}),
+                         [](const ::testing::TestParamInfo<SharingCase>& p) { return std::string(p.param.name); });
 
 TEST_F(CrossRefs, LeafAndSequenceRequestsListTheOtherLeavesOfTheirFiles) {
     WriteSequence(dir.path(), "0000", Leaf("a", "m5/a.pdf", "A") + Leaf("u", "m5/u.pdf", "Unique"));

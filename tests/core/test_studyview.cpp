@@ -81,17 +81,17 @@ const QString kM5 = S("m5-clinical-study-reports");
 const QString kM53 = S("  m5-3-clinical-study-reports-and-related-information");
 
 TEST_F(StudyView, TwoTaggingFilesOfOneStudyUnderOneSectionGiveOneStudyNode) {
-    WriteSequence(app(), "0000",
-                  Leaf("syn", "m5/s-1/syn.pdf", "Synopsis leaf") + Leaf("body", "m5/s-1/body.pdf", "Body leaf") +
-                      Leaf("stf-a", "m5/s-1/stf-a.xml", "Tagging file A") +
-                      Leaf("stf-b", "m5/s-1/stf-b.xml", "Tagging file B"),
-                  {{"m5/s-1/stf-a.xml", StfXml("S-1", "Study one", {}, Doc("../../index.xml#syn", "Synopsis", Tag("synopsis")))},
-                   {"m5/s-1/stf-b.xml",
-                    StfXml("S-1", "Study one", {}, Doc("../../index.xml#body", "Body", Tag("study-report-body")))}});
+    WriteSequence(
+        app(), "0000",
+        Leaf("syn", "m5/s-1/syn.pdf", "Synopsis leaf") + Leaf("body", "m5/s-1/body.pdf", "Body leaf") +
+            Leaf("stf-a", "m5/s-1/stf-a.xml", "Tagging file A") + Leaf("stf-b", "m5/s-1/stf-b.xml", "Tagging file B"),
+        {{"m5/s-1/stf-a.xml", StfXml("S-1", "Study one", {}, Doc("../../index.xml#syn", "Synopsis", Tag("synopsis")))},
+         {"m5/s-1/stf-b.xml",
+          StfXml("S-1", "Study one", {}, Doc("../../index.xml#body", "Body", Tag("study-report-body")))}});
     build();
-    EXPECT_EQ(dump(view->Outline()), QStringList({kM5, kM53, "    <S-1> Study one", "      [ich] study-report-body",
-                                                  "        Body<0000>", "      [ich] synopsis",
-                                                  "        Synopsis<0000>"}));
+    EXPECT_EQ(dump(view->Outline()),
+              QStringList({kM5, kM53, "    <S-1> Study one", "      [ich] study-report-body", "        Body<0000>",
+                           "      [ich] synopsis", "        Synopsis<0000>"}));
     EXPECT_TRUE(parse.STFFileNameList.isEmpty());
 }
 
@@ -117,14 +117,15 @@ struct ReplacedCase {
 class StudyViewReplaced : public StudyView, public ::testing::WithParamInterface<ReplacedCase> {};
 
 TEST_P(StudyViewReplaced, ShowsADocumentReplacedLaterAsTheViewAsks) {
-    WriteSequence(app(), "0000", Leaf("body0", "m5/s-1/body.pdf", "Body leaf") + Leaf("stf0", "m5/s-1/stf-s-1.xml", "File"),
+    WriteSequence(app(), "0000",
+                  Leaf("body0", "m5/s-1/body.pdf", "Body leaf") + Leaf("stf0", "m5/s-1/stf-s-1.xml", "File"),
                   {{"m5/s-1/stf-s-1.xml",
                     StfXml("S-1", "Study one", {}, Doc("../../index.xml#body0", "Body", Tag("study-report-body")))}});
     WriteSequence(app(), "0001",
                   Leaf("body1", "m5/s-1/body.pdf", "Body leaf v2", "replace", "../0000/index.xml#body0") +
                       Leaf("stf1", "m5/s-1/stf-s-1.xml", "File v2", "replace", "../0000/index.xml#stf0"),
-                  {{"m5/s-1/stf-s-1.xml",
-                    StfXml("S-1", "Study one", {}, Doc("../../index.xml#body1", "Body v2", Tag("study-report-body")))}});
+                  {{"m5/s-1/stf-s-1.xml", StfXml("S-1", "Study one", {},
+                                                 Doc("../../index.xml#body1", "Body v2", Tag("study-report-body")))}});
     build(GetParam().view);
     const QStringList lines = dump(view->Outline());
     ASSERT_GE(lines.size(), 4);
@@ -132,11 +133,11 @@ TEST_P(StudyViewReplaced, ShowsADocumentReplacedLaterAsTheViewAsks) {
     EXPECT_EQ(lines.mid(4), GetParam().documents);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Views, StudyViewReplaced,
-    ::testing::Values(ReplacedCase{vtCurrentView, {"        Body v2<0001>"}},
-                      // The new version sits below the one it replaces.
-                      ReplacedCase{vtCumulativeView, {"        Body<0000>", "          Body v2<0001>"}}));
+INSTANTIATE_TEST_SUITE_P(Views, StudyViewReplaced,
+                         ::testing::Values(ReplacedCase{vtCurrentView, {"        Body v2<0001>"}},
+                                           // The new version sits below the one it replaces.
+                                           ReplacedCase{vtCumulativeView,
+                                                        {"        Body<0000>", "          Body v2<0001>"}}));
 
 TEST_F(StudyView, DocumentsWithoutTagsShareOneStudyDocumentsTag) {
     WriteSequence(app(), "0000",
@@ -153,7 +154,8 @@ TEST_F(StudyView, DocumentsWithoutTagsShareOneStudyDocumentsTag) {
 TEST_F(StudyView, CategoryViewGroupsStudiesByNameInfoTypeAndValue) {
     QString leaves;
     QList<QPair<QString, QByteArray>> files;
-    const QList<QStringList> studies = {{"S-1", "One", "placebo"}, {"S-2", "Two", "active"}, {"S-3", "Three", "placebo"}};
+    const QList<QStringList> studies = {
+        {"S-1", "One", "placebo"}, {"S-2", "Two", "active"}, {"S-3", "Three", "placebo"}};
     for (const QStringList& s : studies) {
         const QString folder = "m5/" + s[0].toLower() + "/";
         leaves += Leaf("doc-" + s[0], folder + "doc.pdf", "Doc") + Leaf("stf-" + s[0], folder + "stf.xml", "File");
@@ -174,7 +176,8 @@ TEST_F(StudyView, CategoryViewGroupsStudiesByNameInfoTypeAndValue) {
 }
 
 TEST_F(StudyView, DocumentRowsShowSiteAndCrossReferenceInRunsOfTheirOwn) {
-    WriteSequence(app(), "0000", Leaf("body", "m5/s-1/body.pdf", "Body leaf") + Leaf("stf", "m5/s-1/stf-s-1.xml", "File"),
+    WriteSequence(app(), "0000",
+                  Leaf("body", "m5/s-1/body.pdf", "Body leaf") + Leaf("stf", "m5/s-1/stf-s-1.xml", "File"),
                   {{"m5/s-1/stf-s-1.xml",
                     StfXml("S-1", "Study one", {},
                            S(R"(<doc-content xlink:href="../../index.xml#body"><title>Body</title>)"
@@ -200,7 +203,8 @@ TEST_F(StudyView, DocumentRowsShowSiteAndCrossReferenceInRunsOfTheirOwn) {
 
 TEST_F(StudyView, Backbone33ShowsItsStudySectionsAsWritten) {
     const QString root = app() + "/0000";
-    readertest::WriteFile(root, "index.xml", QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
+    readertest::WriteFile(root, "index.xml",
+                          QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
 <ectd:ectd xmlns:ectd="http://www.ich.org/ectd" xmlns:xlink="http://www.w3c.org/1999/xlink" dtd-version="3.3">
   <m1-administrative-information-and-prescribing-information>
     <leaf ID="r" operation="new" xlink:type="simple" xlink:href="m1/us/us-regional.xml"><title>Regional</title></leaf>
@@ -221,14 +225,13 @@ TEST_F(StudyView, Backbone33ShowsItsStudySectionsAsWritten) {
   </m5-clinical-study-reports>
 </ectd:ectd>
 )")
-                                           .arg(Leaf("ov", "m2/ov.pdf", "Overview"), Leaf("m5doc", "m5/doc.pdf", "Doc"))
-                                           .toUtf8());
+                              .arg(Leaf("ov", "m2/ov.pdf", "Overview"), Leaf("m5doc", "m5/doc.pdf", "Doc"))
+                              .toUtf8());
     readertest::WriteFile(root, "m1/us/us-regional.xml", RegionalXml());
     build();
     // Sections outside Modules 4 and 5 stay out; a section holding only plain leaves is hidden.
-    EXPECT_EQ(dump(view->Outline(), false),
-              QStringList({"m4-nonclinical-study-reports", "  m4-2-study-reports", "    <TX-1> Repeat-dose toxicity",
-                           "      TX-1 body<0000>"}));
+    EXPECT_EQ(dump(view->Outline(), false), QStringList({"m4-nonclinical-study-reports", "  m4-2-study-reports",
+                                                         "    <TX-1> Repeat-dose toxicity", "      TX-1 body<0000>"}));
 }
 
 TEST_F(StudyView, StudyNodesOfTheSequencesTreeFillOnExpansion) {
@@ -266,8 +269,8 @@ class StudiesCli : public ::testing::TestWithParam<StudiesCliCase> {};
 
 TEST_P(StudiesCli, PrintsTheStudyViewOfTheDemoDossier) {
     const StudiesCliCase& c = GetParam();
-    const readertest::CliRun run =
-        readertest::RunCli(QStringList({"studies", QStringLiteral(QUELLON_SOURCE_DIR "/samples/us-demo")}) + c.args, 60000);
+    const readertest::CliRun run = readertest::RunCli(
+        QStringList({"studies", QStringLiteral(QUELLON_SOURCE_DIR "/samples/us-demo")}) + c.args, 60000);
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
     const QString out = QString::fromUtf8(run.out);
     for (const QString& line : c.lines)
@@ -277,12 +280,18 @@ TEST_P(StudiesCli, PrintsTheStudyViewOfTheDemoDossier) {
 INSTANTIATE_TEST_SUITE_P(
     Views, StudiesCli,
     ::testing::Values(
-        StudiesCliCase{"Outline", {}, 0,
+        StudiesCliCase{"Outline",
+                       {},
+                       0,
                        {"          <HTX-302> A Randomized", "            [ich] synopsis\n",
                         "              HTX-302 synopsis<0000>\n"}},
-        StudiesCliCase{"Category", {"--view", "category"}, 0,
+        StudiesCliCase{"Category",
+                       {"--view", "category"},
+                       0,
                        {"  type-of-control\n    [ich] placebo\n      <HTX-302>", "  route-of-admin\n    [ich] oral\n"}},
-        StudiesCliCase{"Json", {"--view=outline", "--json"}, 0,
+        StudiesCliCase{"Json",
+                       {"--view=outline", "--json"},
+                       0,
                        {"\"text\": \"HTX-302 synopsis<0000>\"", "\"type\": \"document\"", "\"unreadable\": ["}},
         StudiesCliCase{"UnknownView", {"--view", "tags"}, 64, {}}),
     [](const ::testing::TestParamInfo<StudiesCliCase>& p) { return std::string(p.param.name); });

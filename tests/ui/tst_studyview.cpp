@@ -4,6 +4,7 @@
 
 #include "app/folders.h"
 #include "nav/virtualtree.h"
+#include "reports/crossrefs.h"
 #include "stf/stftypes.h"
 #include "study/studytext.h"
 #include "ui/docs/documentarea.h"
@@ -14,7 +15,6 @@
 #include "ui/study/studyframe.h"
 #include "ui/study/studypage.h"
 #include "ui/xref/referrencedsf.h"
-#include "reports/crossrefs.h"
 #include "ui_support.h"
 
 #include <QAbstractItemModelTester>
@@ -95,8 +95,9 @@ private Q_SLOTS:
         const QStringList rows = texts(window, outline);
         QVERIFY2(rows.contains(QString(study->Level() * 2 + 2, QLatin1Char(' ')) + QStringLiteral("[ich] synopsis")),
                  qPrintable(rows.join(u'\n')));
-        QVERIFY2(rows.contains(QString(study->Level() * 2 + 4, QLatin1Char(' ')) + QStringLiteral("HTX-302 synopsis<0000>")),
-                 qPrintable(rows.join(u'\n')));
+        QVERIFY2(
+            rows.contains(QString(study->Level() * 2 + 4, QLatin1Char(' ')) + QStringLiteral("HTX-302 synopsis<0000>")),
+            qPrintable(rows.join(u'\n')));
 
         // The category view is built when first shown: both categories of the study, and the default.
         page->Pages()->setCurrentIndex(1);
@@ -152,7 +153,7 @@ private Q_SLOTS:
         QAbstractItemModelTester tester(form->View()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         TVirtualNode* root = form->Tree().GetFirst();
         QVERIFY(root);
-        QCOMPARE(root->ChildCount(), 1); // one file
+        QCOMPARE(root->ChildCount(), 1);           // one file
         QCOMPARE(root->Child(0)->ChildCount(), 2); // two sequence branches
         TNodeDisplayState state;
         state.Parse = window.DmParse.get();

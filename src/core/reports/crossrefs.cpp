@@ -120,7 +120,9 @@ int MarkCrossReferences(TVirtualTree& tree, const std::vector<TLeafInfo*>& list,
         return 0;
     const bool jp = region == Regions::JP;
     const auto idKey = [](const QString& seq, const QString& id) -> QString { return seq + QLatin1Char('\n') + id; };
-    const auto hrefKey = [](const QString& seq, const QString& href) -> QString { return seq + QStringLiteral("\nhref:") + href; };
+    const auto hrefKey = [](const QString& seq, const QString& href) -> QString {
+        return seq + QStringLiteral("\nhref:") + href;
+    };
     // The first row of each leaf in tree order.
     QHash<QString, TVirtualNode*> rows;
     for (TVirtualNode* n : tree.Nodes()) {
@@ -155,8 +157,8 @@ int MarkCrossReferences(TVirtualTree& tree, const std::vector<TLeafInfo*>& list,
         if (leaf->referSameFile && !r.displayText.isEmpty())
             continue;
         leaf->referSameFile = true;
-        r.displayText = QStringLiteral(" <") + label + QStringLiteral(": ") + GetLeafRelativePath(*listedLeaf) +
-                        QLatin1Char('>');
+        r.displayText =
+            QStringLiteral(" <") + label + QStringLiteral(": ") + GetLeafRelativePath(*listedLeaf) + QLatin1Char('>');
         tree.InvalidateNode(row);
         ++marked;
     }

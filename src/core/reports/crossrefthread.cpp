@@ -24,7 +24,9 @@ struct TCrossReferenceMarker::TJob {
 TCrossReferenceMarker::TCrossReferenceMarker(const TDmParse& parse, QObject* parent)
     : QObject(parent), m_parse(parse) {}
 
-TCrossReferenceMarker::~TCrossReferenceMarker() { Stop(); }
+TCrossReferenceMarker::~TCrossReferenceMarker() {
+    Stop();
+}
 
 void TCrossReferenceMarker::Start(TKind kind, const TItemNodeInfo* record, TVirtualTree* tree) {
     auto job = std::make_unique<TJob>();
@@ -54,7 +56,8 @@ void TCrossReferenceMarker::Start(TKind kind, const TItemNodeInfo* record, TVirt
                      QString::fromLocal8Bit(e.what()));
         }
     });
-    connect(raw->Thread, &QThread::finished, this, [this, raw] { finished(raw); }, Qt::QueuedConnection);
+    connect(
+        raw->Thread, &QThread::finished, this, [this, raw] { finished(raw); }, Qt::QueuedConnection);
     m_jobs.push_back(std::move(job));
     raw->Thread->start(QThread::LowPriority);
 }

@@ -21,7 +21,8 @@ QString applicationText(const TNodeDisplayState& state, const TApplicationInfo& 
     if (region == Regions::US || region == Regions::ZA)
         text = app.Caption + (drugs.isEmpty() ? QString() : QLatin1Char(' ') + app.DrugNames);
     else if (region == Regions::EU || region == Regions::GC || region == Regions::CH)
-        text = app.AppFolderName + (drugs.isEmpty() ? QString() : QStringLiteral(" <") + app.DrugNames + QLatin1Char('>'));
+        text =
+            app.AppFolderName + (drugs.isEmpty() ? QString() : QStringLiteral(" <") + app.DrugNames + QLatin1Char('>'));
     else if (region == Regions::CA)
         text = app.AppFolderName + (drugs.isEmpty() ? QString() : QLatin1Char(' ') + app.DrugNames);
     return text + QStringLiteral(" - ") +
@@ -77,7 +78,8 @@ TTextRuns GetStudyTextRuns(const TNodeDisplayState& state, const TVirtualNode* n
         break;
     case ntSTFCompositeSection:
         if (r.STFLeafInfo)
-            appendRun(runs, QLatin1Char('<') + r.STFLeafInfo->STFStudyID + QStringLiteral("> ") + r.STFLeafInfo->STFTitle,
+            appendRun(runs,
+                      QLatin1Char('<') + r.STFLeafInfo->STFStudyID + QStringLiteral("> ") + r.STFLeafInfo->STFTitle,
                       trrText);
         break;
     case ntSTFSection:
@@ -95,8 +97,8 @@ TTextRuns GetStudyTextRuns(const TNodeDisplayState& state, const TVirtualNode* n
             head = doc->LinkLeafInfo->title;
         if (!doc->STFPropertyList.empty() && doc->STFPropertyList.front()->Name == QLatin1String("site-identifier")) {
             const TSTFProperty& p = *doc->STFPropertyList.front();
-            head += QStringLiteral(" ([") + p.InfoType + QStringLiteral("] ") + p.Name + QStringLiteral(": ") + p.Value +
-                    QLatin1Char(')');
+            head += QStringLiteral(" ([") + p.InfoType + QStringLiteral("] ") + p.Name + QStringLiteral(": ") +
+                    p.Value + QLatin1Char(')');
         }
         if (!doc->LinkLeafInfo) {
             appendRun(runs, head, trrText);
@@ -106,7 +108,8 @@ TTextRuns GetStudyTextRuns(const TNodeDisplayState& state, const TVirtualNode* n
     }
     case ntStudySection:
         if (r.StudySection)
-            appendRun(runs, QLatin1Char('<') + r.StudySection->StudyID + QStringLiteral("> ") + r.StudySection->StudyTitle,
+            appendRun(runs,
+                      QLatin1Char('<') + r.StudySection->StudyID + QStringLiteral("> ") + r.StudySection->StudyTitle,
                       trrText);
         break;
     case ntCategory:

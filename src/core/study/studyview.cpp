@@ -181,7 +181,8 @@ void LoadStudyNode(TDmParse& parse, TVirtualTree& tree, TVirtualNode* studyNode,
         for (size_t t = 0; t < list->size(); ++t)
             mine.push_back({(*list)[t]->Name, (*list)[t]->InfoType});
         for (size_t t = 0; t < mine.size(); ++t) {
-            const bool known = std::any_of(tags.begin(), tags.end(), [&](const TTagEntry& e) { return e.Key == mine[t]; });
+            const bool known =
+                std::any_of(tags.begin(), tags.end(), [&](const TTagEntry& e) { return e.Key == mine[t]; });
             if (!known)
                 tags.push_back({mine[t], int(i), list->empty() ? -1 : int(t)});
         }
@@ -415,7 +416,8 @@ bool TStudyView::subtreeHasStudy(const TVirtualNode* node) const {
 void TStudyView::markNodesWithStudies(TVirtualTree& toc, const TVirtualNode* start) {
     m_withStudies.clear();
     // One pass: every study file or candidate marks itself and its ancestors up to the start node.
-    for (TVirtualNode *n = toc.GetNext(start), *end = toc.GetNextSkipChildren(start); n && n != end; n = toc.GetNext(n)) {
+    for (TVirtualNode *n = toc.GetNext(start), *end = toc.GetNextSkipChildren(start); n && n != end;
+         n = toc.GetNext(n)) {
         const TItemNodeInfo& r = n->Data();
         const bool study = (r.NodeType == ntLeaf && r.LeafInfo && IsSTFLeaf(r.LeafInfo)) ||
                            ((r.NodeType == ntLeaf || r.NodeType == ntSection) && isStudyCandidate(n));
@@ -436,7 +438,7 @@ void TStudyView::hideEmptyBranches(TVirtualTree& tree) {
         TVirtualNode* n = *it;
         const TNodeType t = n->Data().NodeType;
         const bool container = t == ntSubmission || t == ntSection || t == ntStudySection || t == ntCategory ||
-                                t == ntCategoryDetail || (t == ntSTFCompositeSection && !n->HasUnloadedChildren());
+                               t == ntCategoryDetail || (t == ntSTFCompositeSection && !n->HasUnloadedChildren());
         if (container && !hasVisibleContent(n))
             tree.SetVisible(n, false);
     }

@@ -9,12 +9,13 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-TFrmWait::TFrmWait(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+TFrmWait::TFrmWait(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("FrmWait"));
     setWindowTitle(QStringLiteral("Please wait..."));
     auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel(
-        QStringLiteral("Processing Study Tagging Files and building the Study View. Please wait... "), this);
+    auto* label =
+        new QLabel(QStringLiteral("Processing Study Tagging Files and building the Study View. Please wait... "), this);
     label->setObjectName(QStringLiteral("lblWait"));
     layout->addWidget(label);
     setModal(false);

@@ -103,7 +103,8 @@ void TFrameStudy::showPopup(const QPoint& pos) {
     if (!leaf)
         return;
     QMenu menu(this);
-    connect(menu.addAction(QStringLiteral("Open")), &QAction::triggered, this, [this, leaf] { Q_EMIT OpenLeafRequested(leaf); });
+    connect(menu.addAction(QStringLiteral("Open")), &QAction::triggered, this,
+            [this, leaf] { Q_EMIT OpenLeafRequested(leaf); });
     if (ShowProperties)
         connect(menu.addAction(QStringLiteral("Properties...")), &QAction::triggered, this,
                 [this, leaf] { Q_EMIT PropertiesRequested(leaf); });

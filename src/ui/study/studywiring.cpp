@@ -16,8 +16,8 @@
 #include "ui/app/messages.h"
 #include "ui/docs/documentarea.h"
 #include "ui/nav/mainmenus.h"
-#include "ui/navtree.h"
 #include "ui/nav/treemodel.h"
+#include "ui/navtree.h"
 #include "ui/study/studypage.h"
 #include "ui/xref/referrencedsf.h"
 
@@ -41,9 +41,8 @@ void TFrmMain::buildStudyView() {
             [this](TVirtualNode* node) { Q_EMIT OpenNodeExternallyRequested(&node->Data()); });
     connect(m_study, &TStudyPage::CrossReferencesRequested, this,
             [this](TVirtualNode* node) { ShowCrossReferences(&node->Data()); });
-    connect(m_study, &TStudyPage::SwitchViewTypeRequested, this, [this] {
-        SetTOCViewType(TOCViewType() == vtCumulativeView ? vtCurrentView : vtCumulativeView);
-    });
+    connect(m_study, &TStudyPage::SwitchViewTypeRequested, this,
+            [this] { SetTOCViewType(TOCViewType() == vtCumulativeView ? vtCurrentView : vtCumulativeView); });
     connect(m_study, &TStudyPage::StatusText, this, [this](const QString& text) {
         m_statusText->setText(text);
         m_statusText->repaint();
@@ -104,7 +103,8 @@ bool TFrmMain::ShowCrossReferences(const TItemNodeInfo* record) {
     try {
         list = BuildReferrencedFileList(*DmParse, record);
     } catch (const std::exception& e) {
-        WriteLog(QStringLiteral("Error occured in btnReferenceListClick(). Error msg: ") + QString::fromLocal8Bit(e.what()));
+        WriteLog(QStringLiteral("Error occured in btnReferenceListClick(). Error msg: ") +
+                 QString::fromLocal8Bit(e.what()));
     }
     if (list.empty()) {
         ShowMessageBox(this, QMessageBox::Information,
@@ -113,8 +113,8 @@ bool TFrmMain::ShowCrossReferences(const TItemNodeInfo* record) {
                        LangStrOr(QStringLiteral("str.cross.references"), QStringLiteral("Cross-references")));
         return false;
     }
-    m_xrefForm->DisplayInfo = m_displayState.AppDisplayInfo.isEmpty() ? DmParse->ApplicationInfo->Caption
-                                                                      : m_displayState.AppDisplayInfo;
+    m_xrefForm->DisplayInfo =
+        m_displayState.AppDisplayInfo.isEmpty() ? DmParse->ApplicationInfo->Caption : m_displayState.AppDisplayInfo;
     m_xrefForm->fromTag.clear();
     if (record && record->NodeType == ntLeaf && record->LeafInfo) {
         m_xrefForm->DisplayInfo = record->LeafInfo->title;

@@ -90,6 +90,7 @@ void TFrmReferrencedSF::showPopup(const QPoint& pos) {
     connect(open, &QAction::triggered, this, [this, leaf] { Q_EMIT OpenLeafRequested(leaf); });
     menu.addSeparator();
     connect(menu.addAction(QStringLiteral("Expand All")), &QAction::triggered, this, [this] { m_tree.FullExpand(); });
-    connect(menu.addAction(QStringLiteral("Collapse All")), &QAction::triggered, this, [this] { m_tree.FullCollapse(); });
+    connect(menu.addAction(QStringLiteral("Collapse All")), &QAction::triggered, this,
+            [this] { m_tree.FullCollapse(); });
     menu.exec(m_view->viewport()->mapToGlobal(pos));
 }
