@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -71,9 +72,20 @@ int main(int argc, char* argv[]) {
     std::printf("table of contents filled  %8.1f ms  (%d leaves)\n", ms(t), count(toc, ntLeaf));
 
     TStudyView view(dm, &cfg);
+    // The window lets its events through where the build calls this: the longest wall-clock gap
+    // between two calls is how long the window would not answer.
+    QElapsedTimer sinceEvents;
+    double longestGap = 0;
+    view.ProcessPendingEvents = [&] {
+        longestGap = std::max(longestGap, double(sinceEvents.nsecsElapsed()) / 1e6);
+        sinceEvents.restart();
+    };
+    sinceEvents.start();
     view.BuildOutline(toc);
-    std::printf("study outline             %8.1f ms  (%d studies, %d unreadable files)\n", ms(t),
-                count(view.Outline(), ntSTFCompositeSection), int(dm.STFFileNameList.size()));
+    longestGap = std::max(longestGap, double(sinceEvents.nsecsElapsed()) / 1e6);
+    std::printf("study outline             %8.1f ms  (%d studies, %d unreadable files; longest wall-clock gap "
+                "between window events %.1f ms)\n",
+                ms(t), count(view.Outline(), ntSTFCompositeSection), int(dm.STFFileNameList.size()), longestGap);
     view.Outline().FullExpand();
     std::printf("every study loaded        %8.1f ms  (%d documents)\n", ms(t), count(view.Outline(), ntSTFLeaf));
     view.BuildCategoryView();

@@ -271,8 +271,13 @@ TSTFLeafInfo* TStudyView::StudyOf(const TVirtualNode* node) {
 }
 
 void TStudyView::pendingEvents() {
-    if (ProcessPendingEvents)
+    // Every few dozen milliseconds: often enough for the window, rare enough to cost nothing.
+    if (!ProcessPendingEvents)
+        return;
+    if (!m_sinceEvents.isValid() || m_sinceEvents.elapsed() >= 20) {
         ProcessPendingEvents();
+        m_sinceEvents.start();
+    }
 }
 
 TSTFLeafInfo* TStudyView::adopt(std::unique_ptr<TSTFLeafInfo> study) {

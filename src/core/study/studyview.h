@@ -11,6 +11,7 @@
 #include "nav/display.h"
 #include "nav/virtualtree.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -74,6 +75,7 @@ private:
     TVirtualTree m_category;
     std::vector<std::unique_ptr<TSTFLeafInfo>> m_studies;
     bool m_is33 = false;
+    QElapsedTimer m_sinceEvents;
     // Nodes of the table of contents whose subtree holds a study file or a study candidate.
     std::unordered_set<const TVirtualNode*> m_withStudies;
     void markNodesWithStudies(TVirtualTree& toc, const TVirtualNode* start);
