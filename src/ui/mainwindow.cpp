@@ -592,8 +592,9 @@ void TFrmMain::AddInprogressSequence(const QString& requested) {
         chosen.clear();
         if (folder.isEmpty())
             return;
-        // Adding a sequence rebuilds the model a verification would be reading.
+        // Adding a sequence rebuilds the model a verification or a cross-reference check would be reading.
         m_verify->StopAndForget();
+        m_xrefMarker->Stop();
         QApplication::setOverrideCursor(Qt::WaitCursor);
         // The sequences are read anew: trees and tabs pointing into the old ones go first, because
         // reading lets pending events (painting) run.

@@ -119,6 +119,14 @@ private Q_SLOTS:
         page->OutlineView()->setCurrentIndex(page->ModelOf(outline)->IndexOf(study));
         saveScreenshot(&window, "study-view.png");
 
+        // Collapsing the contents' view root rebuilds what the outline points at: the outline goes,
+        // the study tab keeps its own copy of the study.
+        TVirtualNode* viewRoot = window.TocTree()->Tree().GetFirst()->FirstChild();
+        window.TocTree()->Tree().SetExpanded(viewRoot, false);
+        QVERIFY(page->View().IsEmpty());
+        QVERIFY(page->NeedsBuild());
+        QCOMPARE(window.DocumentArea()->TabRecord(0)->STFLeafInfo->STFStudyID, QStringLiteral("HTX-302"));
+
         // Switching the view type drops the trees; the page builds again when shown.
         window.SetTOCViewType(vtCumulativeView);
         QVERIFY(!page->NeedsBuild());

@@ -26,6 +26,20 @@ const TSTFFileTag* StudyTagOf(const TItemNodeInfo& r) {
     return (*tags)[size_t(r.STFFileTagIndex)].get();
 }
 
+std::unique_ptr<TSTFLeafInfo> CopyStudyHeader(const TSTFLeafInfo& source) {
+    auto copy = std::make_unique<TSTFLeafInfo>();
+    copy->LeafID = source.LeafID;
+    copy->LeafOperation = source.LeafOperation;
+    copy->LeafIndex = source.LeafIndex;
+    copy->STFTitle = source.STFTitle;
+    copy->STFStudyID = source.STFStudyID;
+    copy->STFCategoryList = source.STFCategoryList;
+    copy->STFLeafInfoList = source.STFLeafInfoList;
+    copy->STFFileName = source.STFFileName;
+    copy->ParentSectAttr = source.ParentSectAttr;
+    return copy;
+}
+
 TSubmissionInfo* SequenceOfLeaf(const TDmParse& parse, const TLeafInfo& leaf) {
     if (!leaf.containerFile.trimmed().isEmpty())
         if (TSubmissionInfo* s = parse.GetSubmissionByContainerFile(leaf.containerFile))

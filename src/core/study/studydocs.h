@@ -3,6 +3,7 @@
 // document links and the sequence a leaf belongs to. Every tree and every tab asks through these.
 
 #include <QString>
+#include <memory>
 
 class TItemNodeInfo;
 class TLeafInfo;
@@ -10,6 +11,7 @@ class TDmParse;
 class TSubmissionInfo;
 struct TSTFDocContent;
 struct TSTFFileTag;
+class TSTFLeafInfo;
 
 // The document entry a record points at (study file-tag and study-document records), or nullptr.
 TSTFDocContent* StudyDocContentOf(const TItemNodeInfo& record);
@@ -19,6 +21,9 @@ TSTFDocContent* StudyDocumentOf(const TItemNodeInfo& record);
 // for a document without tags, the tag at that index of its enclosing block. nullptr: the document
 // carries none and the node stands for the default tag.
 const TSTFFileTag* StudyTagOf(const TItemNodeInfo& record);
+// A study's header (identity, categories, versions, file) without its documents, for a tree or a
+// tab that loads or shows the study on its own.
+std::unique_ptr<TSTFLeafInfo> CopyStudyHeader(const TSTFLeafInfo& study);
 // The sequence a leaf belongs to: the sequence whose backbone holds it, else the one it was read for.
 TSubmissionInfo* SequenceOfLeaf(const TDmParse& parse, const TLeafInfo& leaf);
 // That sequence's number, or empty.

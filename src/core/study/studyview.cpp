@@ -493,18 +493,7 @@ void TStudyView::copyBranch(const TVirtualNode* from, TVirtualNode* toParent) {
     const TItemNodeInfo& s = from->Data();
     if (s.NodeType == ntSTFCompositeSection) {
         // Each tree loads its own copy of the study, so expanding one never renumbers the other's rows.
-        const TSTFLeafInfo& source = *s.STFLeafInfo;
-        auto copy = std::make_unique<TSTFLeafInfo>();
-        copy->LeafID = source.LeafID;
-        copy->LeafOperation = source.LeafOperation;
-        copy->LeafIndex = source.LeafIndex;
-        copy->STFTitle = source.STFTitle;
-        copy->STFStudyID = source.STFStudyID;
-        copy->STFCategoryList = source.STFCategoryList;
-        copy->STFLeafInfoList = source.STFLeafInfoList;
-        copy->STFFileName = source.STFFileName;
-        copy->ParentSectAttr = source.ParentSectAttr;
-        addStudyNode(m_category, toParent, adopt(std::move(copy)));
+        addStudyNode(m_category, toParent, adopt(CopyStudyHeader(*s.STFLeafInfo)));
         return;
     }
     if (from->IsLoadingPlaceholder())

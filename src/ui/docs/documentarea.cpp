@@ -136,6 +136,8 @@ QString TDocInfoBar::Line2() const { return m_line2->text(); }
 
 // ---------------------------------------------------------------------------------------------
 struct TDocumentArea::TTab {
+    // The study a study tab shows, copied: the study trees are rebuilt while the tab stays.
+    std::unique_ptr<TSTFLeafInfo> Study;
     TItemNodeInfo* Record = nullptr; // the tree's record, or Owned.Node
     TOwnedFileRecord Owned;          // records made only for this tab
     QWidget* Page = nullptr;         // the tab's widget (a viewer, or the study frame)
@@ -337,10 +339,17 @@ int TDocumentArea::addTab(TItemNodeInfo* record, TOwnedFileRecord owned, TViewer
 }
 
 int TDocumentArea::addStudyTab(TItemNodeInfo* node) {
-    auto* frame = new TFrameStudy(*m_parse, *node->STFLeafInfo);
-    connect(frame, &TFrameStudy::OpenLeafRequested, this, [this](TLeafInfo* leaf) { OpenPath(leaf->url); });
     auto tab = std::make_unique<TTab>();
-    tab->Record = node;
+    tab->Study = CopyStudyHeader(*node->STFLeafInfo);
+    tab->Owned.Node = std::make_unique<TItemNodeInfo>();
+    TItemNodeInfo* record = tab->Owned.Node.get();
+    record->NodeType = ntSTFCompositeSection;
+    record->STFLeafInfo = tab->Study.get();
+    record->LeafInfo = tab->Study->STFLeafInfoList.empty() ? nullptr : tab->Study->STFLeafInfoList.back();
+    record->STFDocContentIndex = -1;
+    auto* frame = new TFrameStudy(*m_parse, *tab->Study);
+    connect(frame, &TFrameStudy::OpenLeafRequested, this, [this](TLeafInfo* leaf) { OpenPath(leaf->url); });
+    tab->Record = record;
     tab->Page = frame;
     m_tabs.push_back(std::move(tab));
     const int index = m_pages->addTab(frame, TabCaptionOf(*node));

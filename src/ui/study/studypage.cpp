@@ -36,7 +36,44 @@ TStudyPage::TStudyPage(TDmParse& parse, TNodeDisplayState& state, const TConfigI
     m_view->OnStudyLoaded = [this](TVirtualTree& tree, TVirtualNode* study) { Q_EMIT StudyLoaded(&tree, study); };
 }
 
+// Told of removals from the table of contents, whose leaves and sections the outline points at.
+class TStudyPage::TSourceWatch final : public TVirtualTreeListener {
+public:
+    TSourceWatch(TStudyPage& page, TVirtualTree& toc) : m_page(page), m_toc(toc) { toc.AddListener(this); }
+    ~TSourceWatch() override {
+        if (m_attached)
+            m_toc.RemoveListener(this);
+    }
+    void ChildrenAboutToBeRemoved(TVirtualNode* parent, int first, int last) override {
+        // Filling a node only drops its loading placeholder.
+        for (int i = first; i <= last; ++i)
+            if (!parent->Child(i)->IsLoadingPlaceholder()) {
+                dropPage();
+                return;
+            }
+    }
+    void AboutToBeCleared() override { dropPage(); }
+    void TreeAboutToBeDestroyed() override {
+        dropPage();
+        m_attached = false;
+    }
+
+private:
+    void dropPage() {
+        if (!m_page.m_building && !m_page.m_view->IsEmpty())
+            m_page.Invalidate();
+    }
+    TStudyPage& m_page;
+    TVirtualTree& m_toc;
+    bool m_attached = true;
+};
+
+void TStudyPage::WatchTableOfContents(TVirtualTree& toc) {
+    m_watch = std::make_unique<TSourceWatch>(*this, toc);
+}
+
 TStudyPage::~TStudyPage() {
+    m_watch.reset();
     // Views and models go before the trees they show.
     delete m_outlineView;
     delete m_categoryView;
@@ -117,7 +154,9 @@ bool TStudyPage::Build(TVirtualTree& toc) {
             wait.show();
         QApplication::setOverrideCursor(Qt::WaitCursor);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        m_building = true;
         m_view->BuildOutline(toc);
+        m_building = false;
         QApplication::restoreOverrideCursor();
     }
     if (TVirtualNode* first = m_view->Outline().GetFirst()) {

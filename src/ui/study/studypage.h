@@ -35,6 +35,9 @@ public:
     // The trees point at the table of contents' leaves: they go whenever that tree is rebuilt, and
     // the page builds again when it is next shown.
     void Invalidate();
+    // Invalidates the page whenever nodes of the table of contents go away (a view root collapsed
+    // and rebuilt, the tree cleared). Call once; toc must outlive the page or be cleared first.
+    void WatchTableOfContents(TVirtualTree& toc);
     bool NeedsBuild() const { return m_needsBuild; }
     // Builds the outline from the table of contents with the wait window up, focuses its first node,
     // and lists the study files that could not be read. Returns whether anything was built.
@@ -64,4 +67,7 @@ private:
     TTreeModel* m_outlineModel = nullptr;
     TTreeModel* m_categoryModel = nullptr;
     bool m_needsBuild = true;
+    bool m_building = false;
+    class TSourceWatch;
+    std::unique_ptr<TSourceWatch> m_watch;
 };

@@ -35,6 +35,7 @@ void TFrmMain::buildStudyView() {
     layout->setContentsMargins(0, 0, 0, 0);
     m_study = new TStudyPage(*DmParse, m_displayState, &ConfigItem, studyTab);
     layout->addWidget(m_study);
+    m_study->WatchTableOfContents(m_toc->Tree());
     connect(m_study, &TStudyPage::NodeActivated, this,
             [this](TVirtualNode* node) { Q_EMIT OpenNodeRequested(&node->Data(), true); });
     connect(m_study, &TStudyPage::OpenExternallyRequested, this,
