@@ -18,7 +18,7 @@ The ICH sections come from the ICH DTD itself: every section that holds leaves d
 receives documents, in DTD order. Output is deterministic for a given --seed.
 
 Usage: bench/make-dossier.py OUT_DIR [--sequences N] [--leaves M] [--region us|eu]
-                             [--seed S] [--copy] [--dtd-dir DIR] [--force]
+                             [--seed S] [--copy] [--dtd-dir DIR] [--force] [--cross-references P]
 """
 
 import argparse
@@ -394,6 +394,9 @@ def generate(args):
     dtd_bytes = {p.name: p.read_bytes() for p in dtd_sources}
 
     rng = random.Random(args.seed)
+    # Cross-references draw from a stream of their own, so the dossier without them stays the same.
+    xref_rng = random.Random(args.seed + 1)
+    shared_docs = []  # (sequence folder, path inside it, stub) of documents referenced from index.xml
     # Live documents per slot: (sequence folder, leaf ID) of the newest version, for lifecycle targets.
     live_ich = [[] for _ in slots]
     live_m1 = [[] for _ in m1_slots]
@@ -442,11 +445,18 @@ def generate(args):
             title = f"Document {lid}" if op != "delete" else f"Deletion of {modified.rsplit('#', 1)[1]}"
             if op == "delete":
                 return leaf_lines(lid, op, title, modified=modified)
+            if (op == "new" and target_file == "index.xml" and shared_docs and args.cross_references > 0
+                    and xref_rng.random() < args.cross_references):
+                # A new leaf that refers to a document an earlier sequence submitted.
+                oseq, orel, ok = shared_docs[xref_rng.randrange(len(shared_docs))]
+                return leaf_lines(lid, op, title, href=f"../{oseq}/{orel}", checksum=stub_md5[ok])
             k = rng.randrange(len(stubs))
             rel = f"{href_prefix}{lid}.pdf"
             writer.shared(sdir / posixpath_join(href_dir_of(target_file), rel), k, stubs[k])
             if op in ("new", "replace"):
                 pending.append((live, slot, (folder, lid)))  # a target from the next sequence on
+            if target_file == "index.xml" and args.cross_references > 0:
+                shared_docs.append((folder, rel, k))
             return leaf_lines(lid, op, title, href=rel, checksum=stub_md5[k], modified=modified)
 
         # Regional backbone: Module 1 leaves, the first in the mandatory section.
@@ -544,6 +554,9 @@ def main():
     ap.add_argument("--copy", action="store_true", help="write every document instead of hard-linking stubs")
     ap.add_argument("--dtd-dir", default=str(DEFAULT_DTD_DIR), help=f"public DTD folder (default {DEFAULT_DTD_DIR})")
     ap.add_argument("--force", action="store_true", help="replace OUT_DIR when it exists")
+    ap.add_argument("--cross-references", type=float, default=0.0, metavar="P",
+                    help="share of new Module 2-5 leaves (from the second sequence on) that refer to a document "
+                         "of an earlier sequence (default 0)")
     ap.add_argument("--verbose", "-v", action="store_true")
     args = ap.parse_args()
     if args.sequences < 1 or args.sequences > 10000:

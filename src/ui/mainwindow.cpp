@@ -24,6 +24,12 @@
 #include "ui/nav/menuicons.h"
 #include "ui/nav/thinbar.h"
 #include "ui/nav/treepopup.h"
+#include "ui/study/studypage.h"
+#include "ui/xref/referrencedsf.h"
+#include "reports/crossrefs.h"
+#include "reports/crossrefthread.h"
+#include "study/studydocs.h"
+#include "study/studyview.h"
 #include "ui/navtree.h"
 #include "ui/open/openwarningsdialog.h"
 #include "ui/options/configdialog.h"
@@ -80,9 +86,10 @@ TFrmMain::TFrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
 }
 
 TFrmMain::~TFrmMain() {
-    // The worker reads the model, which goes away with this window's members.
+    // The workers read the model, which goes away with this window's members.
     m_verify->StopAndForget();
     m_search->Forget();
+    m_xrefMarker->Stop();
     // Stop logging through a configuration that is about to go away.
     SetLogConfig(nullptr);
     DmLang().SetGlobalFilter(nullptr);
@@ -248,6 +255,7 @@ void TFrmMain::FormCreate() {
     m_filterController->ShowCurrentView = [this] { SetTOCViewType(vtCurrentView); };
     m_filterController->ConnectMenus(m_menus);
     buildActivityView();
+    buildStudyView();
     DmLang().SetTitleHandler([this](const QString& title) {
         QGuiApplication::setApplicationDisplayName(title);
         setWindowTitle(title);
@@ -508,6 +516,9 @@ void TFrmMain::OpenFolder(const QString& folder) {
     m_filterController->Clear();
     m_verify->StopAndForget();
     m_search->Forget();
+    m_xrefMarker->Stop();
+    m_xrefForm->hide();
+    m_study->Invalidate();
     m_activity->Clear();
     m_toc->Clear();
     m_seq->Clear();
@@ -556,6 +567,7 @@ void TFrmMain::OpenFolder(const QString& folder) {
 }
 
 void TFrmMain::populateTrees(TBackboneType type) {
+    m_study->Invalidate();
     if (DmParse->ApplicationInfo->GetSubmissionCount() == 0)
         return;
     if (type == btSubmission)
@@ -578,6 +590,8 @@ void TFrmMain::SetTOCViewType(TTOCViewType type) {
                                   cumulative ? QStringLiteral("Cumulative View") : QStringLiteral("Current View")));
     if (!m_toc)
         return;
+    // The study view shows the documents of the view type and the table of contents' nodes.
+    m_study->Invalidate();
     // The cumulative view is built afresh, since the current view hid nodes while painting; the
     // current view only needs a repaint, which hides again.
     if (cumulative)
@@ -587,9 +601,9 @@ void TFrmMain::SetTOCViewType(TTOCViewType type) {
 }
 
 void TFrmMain::applyRegionVisibility() {
-    // The study view is not built yet: an empty tab would only mislead, so it stays hidden for
-    // every region until its trees exist (it will then be hidden for "jp" only).
-    setPageVisible("tsStudyView", false);
+    // Japanese dossiers have no study tagging files to show.
+    setPageVisible("tsStudyView", DmParse->BackboneInfoManager.BackboneType == btApplication &&
+                                      DmParse->ApplicationInfo->Region != QLatin1String("jp"));
 }
 
 void TFrmMain::ShowOpenWarnings(bool always) {
@@ -621,9 +635,10 @@ void TFrmMain::AddInprogressSequence(const QString& requested) {
         chosen.clear();
         if (folder.isEmpty())
             return;
-        // Adding a sequence rebuilds the model a verification would be reading.
+        // Adding a sequence rebuilds the model a verification or a cross-reference check would be reading.
         m_verify->StopAndForget();
         m_search->Forget();
+        m_xrefMarker->Stop();
         QApplication::setOverrideCursor(Qt::WaitCursor);
         // The sequences are read anew: trees and tabs pointing into the old ones go first, because
         // reading lets pending events (painting) run.
@@ -670,8 +685,9 @@ void TFrmMain::AddInprogressSequence(const QString& requested) {
 }
 
 void TFrmMain::closeEvent(QCloseEvent* event) {
-    // Closing is never refused; a running verification stops here.
+    // Closing is never refused; a running verification and the cross-reference checks stop here.
     m_verify->StopAndForget();
+    m_xrefMarker->Stop();
     m_verifyForm->hide();
     event->accept();
 }
@@ -768,6 +784,8 @@ void TFrmMain::buildTreePopup() {
     connect(m_treePopup->Action(P::OpenApplicationForm), &QAction::triggered, this,
             [this] { OpenSequenceDocuments(m_popupTree, TSequenceDocument::ApplicationForm); });
     connect(m_treePopup->Action(P::VerifyChecksum), &QAction::triggered, this, [this] { VerifyTreeNode(m_popupTree); });
+    connect(m_treePopup->Action(P::LeafsReferenceSameFile), &QAction::triggered, this,
+            [this, focused] { ShowCrossReferences(focused()); });
     connect(m_treePopup->Action(P::Properties), &QAction::triggered, this, [this, focused] {
         if (TItemNodeInfo* node = focused())
             ShowProperties(*node);
@@ -884,6 +902,8 @@ void TFrmMain::leftPageChanged() {
     updateViewSwitchButton();
     if (m_tocSwitch)
         m_tocSwitch->setVisible(m_leftPages->currentWidget() == page("tsTOC") && state.ViewItemsVisible);
+    if (m_leftPages->currentWidget() == page("tsStudyView") && m_study->NeedsBuild() && m_toc->Tree().TotalCount() > 0)
+        m_study->Build(m_toc->Tree());
 }
 
 void TFrmMain::applyMenuStateAfterOpen() {
@@ -1083,7 +1103,10 @@ void TFrmMain::showTabPopup(const QPoint& pos) {
         if (!link.isEmpty())
             QGuiApplication::clipboard()->setText(link);
     });
-    later(G::LeafListSameFile, "Leaf List referenced the same file");
+    add(G::LeafListSameFile, "Leaf List referenced the same file", [this, index] {
+        if (const TItemNodeInfo* record = m_docArea->TabRecord(index))
+            ShowCrossReferences(record);
+    });
     menu.addSeparator();
     add(G::AddToPrintJob, "Add To Print &Job",
         [this, index] { m_bookmarkCommands->AddNodeToPrintList(m_docArea->TabRecord(index)); });

@@ -42,6 +42,9 @@ struct TOptionsChanges;
 class TVerifyController;
 class TReportCommands;
 class TSearchController;
+class TStudyPage;
+class TFrmReferrencedSF;
+class TCrossReferenceMarker;
 
 class TFrmMain final : public QMainWindow {
     Q_OBJECT
@@ -136,6 +139,13 @@ public:
     bool ShowRevisions(TNavTree* tree);
     // The table-of-contents view-switch button (tbnCumulativeView) of the contents tab.
     QAction* ViewSwitchButton() const { return m_tocSwitch; }
+    TStudyPage* StudyPage() const { return m_study; }
+    TFrmReferrencedSF* FrmReferrencedSF() const { return m_xrefForm; }
+    TCrossReferenceMarker* CrossReferenceMarker() const { return m_xrefMarker; }
+    // "Cross-references...": the leaves sharing a file with the record's leaf, the sequence's leaves
+    // or (nullptr) any leaf; a leaf's relative path is the file focused in the window. Returns
+    // whether the window shows anything (else the no-reference message was given).
+    bool ShowCrossReferences(const TItemNodeInfo* record);
 
 Q_SIGNALS:
     void OpenRequested(const QString& folder, bool isReopen);
@@ -218,4 +228,10 @@ private:
     void reloadRevisions(const TItemNodeInfo* node, TVirtualTree* tree);
     QAction* m_tocSwitch = nullptr;
     void updateViewSwitchButton();
+    TStudyPage* m_study = nullptr;
+    TFrmReferrencedSF* m_xrefForm = nullptr;
+    TCrossReferenceMarker* m_xrefMarker = nullptr;
+    void buildStudyView();
+    // Starts the background cross-reference check of a tree after node was filled.
+    void startCrossReferenceCheck(TVirtualTree* tree, TVirtualNode* node);
 };

@@ -146,6 +146,8 @@ void TNavTree::afterFill(TVirtualNode* node) {
     SortChildren(m_state, m_tree, node, true);
     if (OnFilled)
         OnFilled(node);
+    if (AfterFilled)
+        AfterFilled(node);
     if (!m_fillBatch)
         Refresh();
 }

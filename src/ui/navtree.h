@@ -56,6 +56,8 @@ public:
     std::function<QString(const TVirtualNode*)> ViewRootText;
     // After a node was filled (and sorted), before the rows are refreshed: the filters' hook.
     std::function<void(TVirtualNode*)> OnFilled;
+    // After OnFilled: the cross-reference check of the filled node starts here.
+    std::function<void(TVirtualNode*)> AfterFilled;
     // "Expand All" / "Collapse All" on the focused node, with the hourglass cursor.
     void ExpandAll();
     void CollapseAll();

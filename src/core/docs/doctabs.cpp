@@ -104,13 +104,6 @@ TViewerKind ChooseViewer(const QString& path, const TSettings& settings) {
 
 // ---- node paths ----
 
-const TSTFDocContent* StudyDocumentOf(const TItemNodeInfo& node) {
-    if (node.NodeType != ntSTFLeaf || !node.STFLeafInfo || node.STFDocContentIndex < 0 ||
-        node.STFDocContentIndex >= int(node.STFLeafInfo->STFDocContentList.size()))
-        return nullptr;
-    return node.STFLeafInfo->STFDocContentList[size_t(node.STFDocContentIndex)].get();
-}
-
 QString StudyDocumentTitleWithProperty(const TSTFDocContent& doc) {
     QString title = studyDocumentTitle(doc);
     if (!doc.STFPropertyList.empty())

@@ -7,6 +7,8 @@
 // NotLeafInfo is set (a document reached through a link that no leaf names) is described by that
 // text alone.
 
+#include "study/studydocs.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <vector>
@@ -33,8 +35,6 @@ inline bool IsExternalDocumentKind(TViewerKind kind) {
     return kind == TViewerKind::Office || kind == TViewerKind::SasDataset;
 }
 
-// The study document a study-leaf record stands for, or nullptr.
-const TSTFDocContent* StudyDocumentOf(const TItemNodeInfo& node);
 // A study document's title (its own, else its linked leaf's) followed by " ([type] name: value)"
 // of its first property when it has one.
 QString StudyDocumentTitleWithProperty(const TSTFDocContent& doc);

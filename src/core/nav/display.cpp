@@ -15,6 +15,7 @@
 #include "regional/admintypes.h"
 #include "regional/captions.h"
 #include "stf/stftypes.h"
+#include "study/studydocs.h"
 
 namespace {
 
@@ -165,10 +166,7 @@ void appendRun(TTextRuns& runs, const QString& text, int role) {
 }
 
 TSTFDocContent* docContentOf(const TItemNodeInfo& r) {
-    if (!r.STFLeafInfo || r.STFDocContentIndex < 0 ||
-        r.STFDocContentIndex >= int(r.STFLeafInfo->STFDocContentList.size()))
-        return nullptr;
-    return r.STFLeafInfo->STFDocContentList[size_t(r.STFDocContentIndex)].get();
+    return StudyDocContentOf(r);
 }
 
 enum class TTreeKind { TOC, TOCHint, SV, SVHint };

@@ -11,6 +11,7 @@
 #include "nav/virtualtree.h"
 #include "stf/stfreader.h"
 #include "stf/stftypes.h"
+#include "study/studydocs.h"
 #include "verify/verifyreport.h"
 
 #include <algorithm>
@@ -26,10 +27,7 @@ bool isDeleteLeaf(const TLeafInfo& leaf) {
 }
 
 const TSTFDocContent* docContentOf(const TItemNodeInfo& r) {
-    if (!r.STFLeafInfo || r.STFDocContentIndex < 0 ||
-        r.STFDocContentIndex >= int(r.STFLeafInfo->STFDocContentList.size()))
-        return nullptr;
-    return r.STFLeafInfo->STFDocContentList[size_t(r.STFDocContentIndex)].get();
+    return StudyDocContentOf(r);
 }
 
 QString fileNamePart(const QString& url) {

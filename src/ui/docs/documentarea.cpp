@@ -9,6 +9,7 @@
 #include "docs/infobar.h"
 #include "model/dmparse.h"
 #include "stf/stftypes.h"
+#include "ui/study/studyframe.h"
 #include "ui/app/messages.h"
 #include "ui/app/treeicons.h"
 #include "ui/docs/docviewer.h"
@@ -60,26 +61,6 @@ bool isWebAddress(const QString& target) {
     const QString scheme = url.scheme().toLower();
     return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto") ||
            scheme == QLatin1String("ftp");
-}
-
-// A study opens a plain tab describing the study and listing its documents.
-QString studyHtml(const TSTFLeafInfo& study) {
-    QString html = QStringLiteral("<h2>&lt;%1&gt; %2</h2>")
-                       .arg(study.STFStudyID.toHtmlEscaped(), study.STFTitle.toHtmlEscaped());
-    if (!study.STFCategoryList.empty()) {
-        html += QStringLiteral("<table cellpadding=3>");
-        for (const TSTFCategory& c : study.STFCategoryList)
-            html += QStringLiteral("<tr><td><b>%1</b></td><td>%2</td></tr>")
-                        .arg(c.Name.toHtmlEscaped(), c.Value.toHtmlEscaped());
-        html += QStringLiteral("</table>");
-    }
-    if (!study.STFDocContentList.empty()) {
-        html += QStringLiteral("<h3>Study documents</h3><ol>");
-        for (const auto& doc : study.STFDocContentList)
-            html += QStringLiteral("<li>%1</li>").arg(StudyDocumentTitleWithProperty(*doc).toHtmlEscaped());
-        html += QStringLiteral("</ol>");
-    }
-    return html;
 }
 
 } // namespace
@@ -155,6 +136,8 @@ QString TDocInfoBar::Line2() const { return m_line2->text(); }
 
 // ---------------------------------------------------------------------------------------------
 struct TDocumentArea::TTab {
+    // The study a study tab shows, copied: the study trees are rebuilt while the tab stays.
+    std::unique_ptr<TSTFLeafInfo> Study;
     TItemNodeInfo* Record = nullptr; // the tree's record, or Owned.Node
     TOwnedFileRecord Owned;          // records made only for this tab
     QWidget* Page = nullptr;         // the tab's widget (a viewer, or the study frame)
@@ -369,11 +352,17 @@ int TDocumentArea::addTab(TItemNodeInfo* record, TOwnedFileRecord owned, TViewer
 }
 
 int TDocumentArea::addStudyTab(TItemNodeInfo* node) {
-    auto* frame = new QTextBrowser();
-    frame->setObjectName(QStringLiteral("FrameStudy"));
-    frame->setHtml(studyHtml(*node->STFLeafInfo));
     auto tab = std::make_unique<TTab>();
-    tab->Record = node;
+    tab->Study = CopyStudyHeader(*node->STFLeafInfo);
+    tab->Owned.Node = std::make_unique<TItemNodeInfo>();
+    TItemNodeInfo* record = tab->Owned.Node.get();
+    record->NodeType = ntSTFCompositeSection;
+    record->STFLeafInfo = tab->Study.get();
+    record->LeafInfo = tab->Study->STFLeafInfoList.empty() ? nullptr : tab->Study->STFLeafInfoList.back();
+    record->STFDocContentIndex = -1;
+    auto* frame = new TFrameStudy(*m_parse, *tab->Study);
+    connect(frame, &TFrameStudy::OpenLeafRequested, this, [this](TLeafInfo* leaf) { OpenPath(leaf->url); });
+    tab->Record = record;
     tab->Page = frame;
     m_tabs.push_back(std::move(tab));
     const int index = m_pages->addTab(frame, TabCaptionOf(*node));

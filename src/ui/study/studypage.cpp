@@ -1,0 +1,228 @@
+#include "ui/study/studypage.h"
+
+#include "model/dmparse.h"
+#include "study/studytext.h"
+#include "ui/app/messages.h"
+#include "ui/app/treeicons.h"
+#include "ui/nav/treemodel.h"
+#include "ui/study/studydialogs.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <cstdio>
+
+TStudyPage::TStudyPage(TDmParse& parse, TNodeDisplayState& state, const TConfigItem* config, QWidget* parent)
+    : QWidget(parent), m_parse(parse), m_state(state), m_config(config),
+      m_view(std::make_unique<TStudyView>(parse, config)) {
+    setObjectName(QStringLiteral("StudyPage"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("pcStudyView"));
+    m_pages->setTabPosition(QTabWidget::South);
+    layout->addWidget(m_pages);
+    m_outlineView = makeView(m_view->Outline(), QStringLiteral("VSTSTF"), m_outlineModel);
+    m_categoryView = makeView(m_view->Category(), QStringLiteral("VSTCategory"), m_categoryModel);
+    m_pages->addTab(m_outlineView, QStringLiteral("Outline View"));
+    m_pages->addTab(m_categoryView, QStringLiteral("Category View"));
+    connect(m_pages, &QTabWidget::currentChanged, this, &TStudyPage::pageChanged);
+    m_view->ProcessPendingEvents = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    m_view->ShowStatusText = [this](const QString& text) { Q_EMIT StatusText(text); };
+    m_view->OnStudyLoaded = [this](TVirtualTree& tree, TVirtualNode* study) { Q_EMIT StudyLoaded(&tree, study); };
+}
+
+// Told of removals from the table of contents, whose leaves and sections the outline points at.
+class TStudyPage::TSourceWatch final : public TVirtualTreeListener {
+public:
+    TSourceWatch(TStudyPage& page, TVirtualTree& toc) : m_page(page), m_toc(toc) { toc.AddListener(this); }
+    ~TSourceWatch() override {
+        if (m_attached)
+            m_toc.RemoveListener(this);
+    }
+    void ChildrenAboutToBeRemoved(TVirtualNode* parent, int first, int last) override {
+        // Filling a node only drops its loading placeholder.
+        for (int i = first; i <= last; ++i)
+            if (!parent->Child(i)->IsLoadingPlaceholder()) {
+                dropPage();
+                return;
+            }
+    }
+    void AboutToBeCleared() override { dropPage(); }
+    void TreeAboutToBeDestroyed() override {
+        dropPage();
+        m_attached = false;
+    }
+
+private:
+    void dropPage() {
+        if (!m_page.m_building && !m_page.m_view->IsEmpty())
+            m_page.Invalidate();
+    }
+    TStudyPage& m_page;
+    TVirtualTree& m_toc;
+    bool m_attached = true;
+};
+
+void TStudyPage::WatchTableOfContents(TVirtualTree& toc) {
+    m_watch = std::make_unique<TSourceWatch>(*this, toc);
+}
+
+TStudyPage::~TStudyPage() {
+    m_watch.reset();
+    // Views and models go before the trees they show.
+    delete m_outlineView;
+    delete m_categoryView;
+    delete m_outlineModel;
+    delete m_categoryModel;
+}
+
+QTreeView* TStudyPage::makeView(TVirtualTree& tree, const QString& name, TTreeModel*& model) {
+    model = new TTreeModel(&tree, nullptr);
+    TNodeDisplayFunctions f;
+    f.Text = [this](const TVirtualNode* n) { return GetStudyNodeText(m_state, n); };
+    f.TextRuns = [this](const TVirtualNode* n) { return GetStudyTextRuns(m_state, n); };
+    f.Hint = f.Text;
+    f.ImageIndex = [this](const TVirtualNode* n) {
+        if (n->Data().NodeType == ntApplication)
+            return GetRegionImageIndex(m_parse.ApplicationInfo->Region, m_parse.BackboneInfoManager.isCroatia);
+        if (n->Data().NodeType == ntCategory || n->Data().NodeType == ntCategoryDetail)
+            return n->IsExpanded() ? TreeIcon::FolderOpen : TreeIcon::FolderClosed;
+        return GetNodeImages(m_state, n).Normal;
+    };
+    f.StateImageIndex = [this](const TVirtualNode* n) { return GetNodeImages(m_state, n).State; };
+    model->SetDisplayFunctions(std::move(f));
+    QList<QIcon> images;
+    for (int i = 0; i < 60; ++i)
+        images.append(TreeIcons::Icon(i));
+    model->SetImageList(images);
+
+    auto* view = new QTreeView(this);
+    view->setObjectName(name);
+    view->setHeaderHidden(true);
+    view->setUniformRowHeights(true);
+    view->header()->setStretchLastSection(false);
+    view->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    view->header()->setResizeContentsPrecision(0);
+    auto* delegate = new TTextRunDelegate(view);
+    delegate->SetConfig(m_config);
+    view->setItemDelegate(delegate);
+    ConnectTreeView(view, model);
+    connect(view, &QTreeView::doubleClicked, this, [this, model](const QModelIndex& index) {
+        if (TVirtualNode* node = model->NodeOf(index))
+            Q_EMIT NodeActivated(node);
+    });
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this,
+            [this, view](const QPoint& pos) { showPopup(view, pos); });
+    return view;
+}
+
+TVirtualTree& TStudyPage::ActiveTree() {
+    return m_pages->currentIndex() == 1 ? m_view->Category() : m_view->Outline();
+}
+
+QTreeView* TStudyPage::ActiveView() const {
+    return m_pages->currentIndex() == 1 ? m_categoryView : m_outlineView;
+}
+
+TTreeModel* TStudyPage::ModelOf(const TVirtualTree& tree) const {
+    return &tree == &m_view->Category() ? m_categoryModel : m_outlineModel;
+}
+
+TVirtualNode* TStudyPage::FocusedNode() const {
+    QTreeView* view = ActiveView();
+    return (view == m_categoryView ? m_categoryModel : m_outlineModel)->NodeOf(view->currentIndex());
+}
+
+void TStudyPage::Invalidate() {
+    m_view->Clear();
+    m_needsBuild = true;
+}
+
+bool TStudyPage::Build(TVirtualTree& toc) {
+    m_needsBuild = false;
+    m_parse.STFFileNameList.clear();
+    m_view->ViewType = m_state.TOCViewType;
+    {
+        TFrmWait wait(window());
+        if (!DialogsSuppressed())
+            wait.show();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        m_building = true;
+        m_view->BuildOutline(toc);
+        m_building = false;
+        QApplication::restoreOverrideCursor();
+    }
+    if (TVirtualNode* first = m_view->Outline().GetFirst()) {
+        m_view->Outline().SetExpanded(first, true);
+        m_outlineView->setCurrentIndex(m_outlineModel->IndexOf(first));
+    }
+    m_pages->setCurrentIndex(0);
+    if (!m_parse.STFFileNameList.isEmpty()) {
+        if (DialogsSuppressed()) {
+            for (const QString& f : m_parse.STFFileNameList)
+                std::fprintf(stderr, "Parsing STF Error: %s\n", qPrintable(f));
+        } else {
+            TFrmSTFFileNameList dialog(m_parse.STFFileNameList, window());
+            dialog.exec();
+        }
+    }
+    return !m_view->IsEmpty();
+}
+
+void TStudyPage::pageChanged() {
+    // The category view is built the first time it is shown.
+    if (m_pages->currentIndex() == 1 && m_view->Category().TotalCount() == 0 && !m_view->IsEmpty()) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_view->BuildCategoryView();
+        QApplication::restoreOverrideCursor();
+        if (TVirtualNode* first = m_view->Category().GetFirst())
+            m_view->Category().SetExpanded(first, true);
+    }
+}
+
+void TStudyPage::showPopup(QTreeView* view, const QPoint& pos) {
+    TTreeModel* model = view == m_categoryView ? m_categoryModel : m_outlineModel;
+    TVirtualNode* node = model->NodeOf(view->indexAt(pos));
+    if (!node)
+        return;
+    view->setCurrentIndex(model->IndexOf(node));
+    const bool outline = view == m_outlineView;
+    const TNodeType type = node->Data().NodeType;
+    const bool document = type == ntLeaf || type == ntSTFLeaf;
+    QMenu menu(this);
+    QAction* open = menu.addAction(outline ? QStringLiteral("Open") : QStringLiteral("&Open"));
+    open->setEnabled(document || type == ntSTFCompositeSection);
+    connect(open, &QAction::triggered, this, [this, node] { Q_EMIT NodeActivated(node); });
+    QAction* external = menu.addAction(QStringLiteral("Open in New Window"));
+    external->setEnabled(document);
+    connect(external, &QAction::triggered, this, [this, node] { Q_EMIT OpenExternallyRequested(node); });
+    if (outline) {
+        QAction* xref = menu.addAction(QStringLiteral("View Cross-references"));
+        xref->setEnabled(document);
+        connect(xref, &QAction::triggered, this, [this, node] { Q_EMIT CrossReferencesRequested(node); });
+        connect(menu.addAction(m_state.TOCViewType == vtCumulativeView ? QStringLiteral("Switch to Current &View")
+                                                                       : QStringLiteral("Switch to Cu&mulative View")),
+                &QAction::triggered, this, [this] { Q_EMIT SwitchViewTypeRequested(); });
+    }
+    menu.addSeparator();
+    TVirtualTree& tree = outline ? m_view->Outline() : m_view->Category();
+    connect(menu.addAction(QStringLiteral("Expand All")), &QAction::triggered, this, [&tree, node] {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        tree.FullExpand(node);
+        QApplication::restoreOverrideCursor();
+    });
+    connect(menu.addAction(QStringLiteral("Collapse All")), &QAction::triggered, this,
+            [&tree, node] { tree.FullCollapse(node); });
+    QAction* copy = menu.addAction(QStringLiteral("Copy Link"));
+    const TLeafInfo* leaf = RowLeaf(node->Data());
+    copy->setEnabled(leaf && !leaf->url.isEmpty());
+    connect(copy, &QAction::triggered, this, [leaf] { QGuiApplication::clipboard()->setText(leaf->url); });
+    menu.exec(view->viewport()->mapToGlobal(pos));
+}

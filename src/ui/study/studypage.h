@@ -1,0 +1,73 @@
+#pragma once
+// The "Study View" page of the navigation pane: the outline and category trees of the study view,
+// their popups, and the build with its wait window and list of unreadable study files.
+
+#include "nav/display.h"
+#include "study/studyview.h"
+
+#include <QWidget>
+#include <memory>
+
+class QTabWidget;
+class QTreeView;
+class QMenu;
+class TTreeModel;
+class TDmParse;
+struct TConfigItem;
+
+class TStudyPage final : public QWidget {
+    Q_OBJECT
+public:
+    // state is the main window's: the view type decides which documents a study shows.
+    TStudyPage(TDmParse& parse, TNodeDisplayState& state, const TConfigItem* config, QWidget* parent = nullptr);
+    ~TStudyPage() override;
+
+    TStudyView& View() { return *m_view; }
+    QTreeView* OutlineView() const { return m_outlineView; }
+    QTreeView* CategoryView() const { return m_categoryView; }
+    QTabWidget* Pages() const { return m_pages; }
+    // The tree in front (outline or category).
+    TVirtualTree& ActiveTree();
+    QTreeView* ActiveView() const;
+    TTreeModel* ModelOf(const TVirtualTree& tree) const;
+    TVirtualNode* FocusedNode() const;
+
+    // The trees point at the table of contents' leaves: they go whenever that tree is rebuilt, and
+    // the page builds again when it is next shown.
+    void Invalidate();
+    // Invalidates the page whenever nodes of the table of contents go away (a view root collapsed
+    // and rebuilt, the tree cleared). Call once; toc must outlive the page or be cleared first.
+    void WatchTableOfContents(TVirtualTree& toc);
+    bool NeedsBuild() const { return m_needsBuild; }
+    // Builds the outline from the table of contents with the wait window up, focuses its first node,
+    // and lists the study files that could not be read. Returns whether anything was built.
+    bool Build(TVirtualTree& toc);
+
+Q_SIGNALS:
+    void NodeActivated(TVirtualNode* node);
+    void OpenExternallyRequested(TVirtualNode* node);
+    void CrossReferencesRequested(TVirtualNode* node);
+    void SwitchViewTypeRequested();
+    // A study's documents were loaded into tree (the cross-reference check starts here).
+    void StudyLoaded(TVirtualTree* tree, TVirtualNode* study);
+    void StatusText(const QString& text);
+
+private:
+    QTreeView* makeView(TVirtualTree& tree, const QString& name, TTreeModel*& model);
+    void pageChanged();
+    void showPopup(QTreeView* view, const QPoint& pos);
+
+    TDmParse& m_parse;
+    TNodeDisplayState& m_state;
+    const TConfigItem* m_config;
+    std::unique_ptr<TStudyView> m_view;
+    QTabWidget* m_pages = nullptr;
+    QTreeView* m_outlineView = nullptr;
+    QTreeView* m_categoryView = nullptr;
+    TTreeModel* m_outlineModel = nullptr;
+    TTreeModel* m_categoryModel = nullptr;
+    bool m_needsBuild = true;
+    bool m_building = false;
+    class TSourceWatch;
+    std::unique_ptr<TSourceWatch> m_watch;
+};

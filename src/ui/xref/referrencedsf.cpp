@@ -1,0 +1,96 @@
+#include "ui/xref/referrencedsf.h"
+
+#include "model/dmparse.h"
+#include "reports/crossrefs.h"
+#include "ui/app/treeicons.h"
+#include "ui/nav/treemodel.h"
+
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+TFrmReferrencedSF::TFrmReferrencedSF(TDmParse& parse, TNodeDisplayState& state, QWidget* parent)
+    : QDialog(parent), m_parse(parse), m_state(state) {
+    setObjectName(QStringLiteral("FrmReferrencedSF"));
+    setWindowTitle(QStringLiteral("Cross-references"));
+    auto* layout = new QVBoxLayout(this);
+    m_model = new TTreeModel(&m_tree, this);
+    TNodeDisplayFunctions f;
+    f.Text = [this](const TVirtualNode* n) { return GetReferencedNodeText(m_state, n); };
+    f.ImageIndex = [this](const TVirtualNode* n) {
+        const TItemNodeInfo& r = n->Data();
+        switch (r.NodeType) {
+        case ntApplication:
+            return GetRegionImageIndex(m_parse.ApplicationInfo->Region, m_parse.BackboneInfoManager.isCroatia);
+        case ntLeaf:
+            return r.LeafInfo ? GetImageIndex(r.LeafInfo->url) : TreeIcon::None;
+        case ntReferedSection:
+            if (r.SubmInfo)
+                return n->IsExpanded() ? TreeIcon::ViewRootOpen : TreeIcon::ViewRootClosed;
+            return n->IsExpanded() ? TreeIcon::FolderOpen : TreeIcon::FolderClosed;
+        default:
+            return n->IsExpanded() ? TreeIcon::FolderOpen : TreeIcon::FolderClosed;
+        }
+    };
+    f.StateImageIndex = [](const TVirtualNode* n) {
+        const TLeafInfo* leaf = n->Data().NodeType == ntLeaf ? n->Data().LeafInfo : nullptr;
+        return leaf && leaf->operation == QLatin1String("delete") ? TreeIcon::DeleteLeaf : TreeIcon::None;
+    };
+    m_model->SetDisplayFunctions(std::move(f));
+    QList<QIcon> images;
+    for (int i = 0; i < 60; ++i)
+        images.append(TreeIcons::Icon(i));
+    m_model->SetImageList(images);
+    m_view = new QTreeView(this);
+    m_view->setObjectName(QStringLiteral("vstTree"));
+    m_view->setHeaderHidden(true);
+    m_view->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    ConnectTreeView(m_view, m_model);
+    layout->addWidget(m_view);
+    connect(m_view, &QTreeView::doubleClicked, this, [this] {
+        if (TLeafInfo* leaf = focusedLeaf())
+            Q_EMIT OpenLeafRequested(leaf);
+    });
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view, &QWidget::customContextMenuRequested, this, &TFrmReferrencedSF::showPopup);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::hide);
+    layout->addWidget(buttons);
+    resize(640, 480);
+}
+
+TFrmReferrencedSF::~TFrmReferrencedSF() {
+    delete m_view;
+    delete m_model;
+}
+
+void TFrmReferrencedSF::AddLeafInfoToLV() {
+    TVirtualNode* focus = BuildReferencedFilesTree(m_tree, m_parse, ALeafList, DisplayInfo, fromTag);
+    if (TVirtualNode* root = m_tree.GetFirst())
+        m_tree.SetExpanded(root, true);
+    m_tree.FullExpand(focus);
+    const QModelIndex index = m_model->IndexOf(focus);
+    m_view->setCurrentIndex(index);
+    m_view->scrollTo(index);
+}
+
+TLeafInfo* TFrmReferrencedSF::focusedLeaf() const {
+    const TVirtualNode* node = m_model->NodeOf(m_view->currentIndex());
+    return node && node->Data().NodeType == ntLeaf ? node->Data().LeafInfo : nullptr;
+}
+
+void TFrmReferrencedSF::showPopup(const QPoint& pos) {
+    QMenu menu(this);
+    TLeafInfo* leaf = focusedLeaf();
+    QAction* open = menu.addAction(QStringLiteral("Open"));
+    open->setEnabled(leaf != nullptr);
+    connect(open, &QAction::triggered, this, [this, leaf] { Q_EMIT OpenLeafRequested(leaf); });
+    menu.addSeparator();
+    connect(menu.addAction(QStringLiteral("Expand All")), &QAction::triggered, this, [this] { m_tree.FullExpand(); });
+    connect(menu.addAction(QStringLiteral("Collapse All")), &QAction::triggered, this,
+            [this] { m_tree.FullCollapse(); });
+    menu.exec(m_view->viewport()->mapToGlobal(pos));
+}
