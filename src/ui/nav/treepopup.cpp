@@ -90,6 +90,7 @@ bool TTreePopup::HasCommand(TTreePopupItem item) {
     case P::ExportTOC:
     case P::Properties:
     case P::ViewRevisions:
+    case P::LeafsReferenceSameFile:
         return true;
     default:
         return false;
