@@ -1058,7 +1058,7 @@ void TFrmMain::connectDocumentArea() {
 }
 
 // The popup of a document tab; a right click first makes the tab active. Items follow the tab
-// popup rules; those whose feature the program does not have yet stay disabled.
+// popup rules.
 void TFrmMain::showTabPopup(const QPoint& pos) {
     TKvtzTabBar* bar = m_docArea->PageControl()->KvtzTabBar();
     const int index = bar->tabAt(pos);
@@ -1081,11 +1081,6 @@ void TFrmMain::showTabPopup(const QPoint& pos) {
         ApplyMenuItemState(a, state[item]);
         connect(a, &QAction::triggered, this, action);
         return a;
-    };
-    auto later = [&](G item, const char* text) {
-        QAction* a = menu.addAction(QLatin1String(text));
-        ApplyMenuItemState(a, state[item]);
-        a->setEnabled(false);
     };
     add(G::Back, "Bac&k", [this] { m_docArea->GoBack(); });
     add(G::Forward, "&Forward", [this] { m_docArea->GoForward(); });
