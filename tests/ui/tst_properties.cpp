@@ -227,7 +227,7 @@ private Q_SLOTS:
     }
 
     // The tree popup's properties item opens the window for the focused node; on the application
-    // node it stays disabled while there is no chronology window.
+    // node it is the chronology.
     void popupPropertiesItem() {
         TFrmMain window({QStringLiteral("quellon")});
         window.show();
@@ -238,7 +238,8 @@ private Q_SLOTS:
         seq->FocusNode(app);
         QVERIFY(window.PrepareTreePopup(seq));
         QAction* properties = window.TreePopup()->Action(TTreePopupItem::Properties);
-        QVERIFY(!properties->isEnabled());
+        QVERIFY(properties->isEnabled());
+        QVERIFY2(properties->text().contains(QStringLiteral("Chronology")), qPrintable(properties->text()));
         TVirtualNode* sequence = app->FirstChild();
         QVERIFY(sequence && sequence->Data().NodeType == ntSubmission);
         seq->FocusNode(sequence);

@@ -110,9 +110,10 @@ private Q_SLOTS:
         QCOMPARE(actions.last()->objectName(), QStringLiteral("miExit"));
         QCOMPARE(actions.at(actions.size() - 3)->text(), QStringLiteral("&3. /data/two"));
         QCOMPARE(actions.at(actions.size() - 5)->text(), QStringLiteral("&1. ") + opened);
-        // An empty folder is a NeeS submission: only its own tab shows.
+        // An empty folder has no backbone and fails the NeeS test: only the folder view shows.
         QTabWidget* pages = window.LeftPages();
-        QVERIFY(pages->isTabVisible(pages->indexOf(pages->findChild<QWidget*>(QStringLiteral("tsNeeS")))));
+        QVERIFY(pages->isTabVisible(pages->indexOf(pages->findChild<QWidget*>(QStringLiteral("tsFolderView")))));
+        QVERIFY(!pages->isTabVisible(pages->indexOf(pages->findChild<QWidget*>(QStringLiteral("tsNeeS")))));
         QVERIFY(!pages->isTabVisible(pages->indexOf(pages->findChild<QWidget*>(QStringLiteral("tsTOC")))));
         // Rebuilding does not duplicate the entries.
         window.RebuildReopenMenu();

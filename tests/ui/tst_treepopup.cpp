@@ -101,26 +101,29 @@ private Q_SLOTS:
             TVirtualNode* node;
             const char* expected;
         } cases[] = {
-            {"application root", toc, firstOfType(toc->Tree(), ntApplication), "----ddEE----"},
+            {"application root", toc, firstOfType(toc->Tree(), ntApplication), "----EdEE----"},
             {"view root", toc, viewRoot, "----dEEEE---"},
             // A Module 1 section has no properties item in this tab; the others have one.
             {"Module 1 section", toc, section(toc->Tree(), true), "-----EEE-E--"},
             {"other section", toc, section(toc->Tree(), false), "----dEEE-E--"},
-            {"new leaf never changed", toc, leafNode(toc->Tree(), parse, "0000", "e0"), "EEEdd--E----"},
-            {"replacing leaf", toc, leafNode(toc->Tree(), parse, "0001", "b1"), "EEEEd--E----"},
-            {"delete leaf", toc, leafNode(toc->Tree(), parse, "0001", "d1"), "dd-dd--d----"},
-            {"sequence (us)", seq, firstOfType(seq->Tree(), ntSubmission), "----dEEE-EEE"},
+            {"new leaf never changed", toc, leafNode(toc->Tree(), parse, "0000", "e0"), "EEEdE--E----"},
+            {"replacing leaf", toc, leafNode(toc->Tree(), parse, "0001", "b1"), "EEEEE--E----"},
+            {"delete leaf", toc, leafNode(toc->Tree(), parse, "0001", "d1"), "dd-dE--d----"},
+            {"sequence (us)", seq, firstOfType(seq->Tree(), ntSubmission), "----EEEE-EEE"},
         };
-        for (const Case& c : cases)
-            QVERIFY2(popupFor(window.get(), c.tree, c.node) == QLatin1String(c.expected),
-                     qPrintable(
-                         QStringLiteral("%1: %2").arg(QLatin1String(c.name), popupFor(window.get(), c.tree, c.node))));
+        QStringList wrong;
+        for (const Case& c : cases) {
+            const QString got = popupFor(window.get(), c.tree, c.node);
+            if (got != QLatin1String(c.expected))
+                wrong.append(QStringLiteral("%1: %2 (expected %3)").arg(QLatin1String(c.name), got, QLatin1String(c.expected)));
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
 
         // While a verification runs nothing can be verified from the popup.
         window->isVerifing = true;
         QCOMPARE(popupFor(window.get(), toc, leafNode(toc->Tree(), parse, "0001", "b1")),
-                 QStringLiteral("EEEEd--d----"));
-        QCOMPARE(popupFor(window.get(), seq, firstOfType(seq->Tree(), ntSubmission)), QStringLiteral("----dEEd-EEE"));
+                 QStringLiteral("EEEEE--d----"));
+        QCOMPARE(popupFor(window.get(), seq, firstOfType(seq->Tree(), ntSubmission)), QStringLiteral("----EEEd-EEE"));
         window->isVerifing = false;
     }
 
