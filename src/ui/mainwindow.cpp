@@ -23,6 +23,7 @@
 #include "ui/folder/folderviews.h"
 #include "ui/nav/menuicons.h"
 #include "ui/nav/thinbar.h"
+#include "ui/nav/treemodel.h"
 #include "ui/nav/treepopup.h"
 #include "ui/study/studypage.h"
 #include "ui/xref/referrencedsf.h"
@@ -89,6 +90,8 @@ TFrmMain::~TFrmMain() {
     // The workers read the model, which goes away with this window's members.
     m_verify->StopAndForget();
     m_search->Forget();
+    // The study trees go with the navigation pane, before the search controller.
+    m_search->SetStudyTree(nullptr);
     m_xrefMarker->Stop();
     // Stop logging through a configuration that is about to go away.
     SetLogConfig(nullptr);
@@ -1188,9 +1191,20 @@ void TFrmMain::buildSearch() {
         if (GlobalFilter.ModuleHidden(module))
             m_filterController->ModuleButtonClick(module);
     };
+    // Study searches walk the study view's outline.
+    m_search->SetStudyTree(&m_study->View().Outline());
     m_search->Locate = [this](const TSearchResultRow& row, bool study) {
-        if (study || row.Tree != &m_toc->Tree())
-            return; // the study view wires its own tree
+        if (study && row.Tree == &m_study->View().Outline()) {
+            m_leftPages->setCurrentWidget(page("tsStudyView"));
+            m_study->Pages()->setCurrentWidget(m_study->OutlineView());
+            const QModelIndex index = m_study->ModelOf(*row.Tree)->IndexOf(row.Node);
+            m_study->OutlineView()->scrollTo(index);
+            m_study->OutlineView()->setCurrentIndex(index);
+            FlashCurrentRow(m_study->OutlineView());
+            return;
+        }
+        if (row.Tree != &m_toc->Tree())
+            return;
         m_leftPages->setCurrentWidget(page("tsTOC"));
         m_toc->FocusNode(row.Node);
         FlashCurrentRow(m_toc->View());
@@ -1206,8 +1220,18 @@ void TFrmMain::buildSearch() {
     m_menus.SearchResults->setCheckable(true);
     m_menus.SearchResults->setEnabled(true);
     connect(m_menus.SearchTOC, &QAction::triggered, this, [this] { m_search->ShowSearch(false); });
-    connect(m_menus.SearchStudies, &QAction::triggered, this, [this] { m_search->ShowSearch(true); });
-    connect(m_menus.TbSearch, &QAction::triggered, this,
-            [this] { m_search->ShowSearch(m_leftPages->currentWidget() == page("tsStudyView")); });
+    // A study search walks the study view, built first when it was not yet.
+    const auto searchStudies = [this] {
+        if (m_study->NeedsBuild() && m_toc->Tree().TotalCount() > 0)
+            m_study->Build(m_toc->Tree());
+        m_search->ShowSearch(true);
+    };
+    connect(m_menus.SearchStudies, &QAction::triggered, this, searchStudies);
+    connect(m_menus.TbSearch, &QAction::triggered, this, [this, searchStudies] {
+        if (m_leftPages->currentWidget() == page("tsStudyView"))
+            searchStudies();
+        else
+            m_search->ShowSearch(false);
+    });
     connect(m_menus.SearchResults, &QAction::toggled, m_bottomPages, &QWidget::setVisible);
 }

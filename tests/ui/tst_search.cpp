@@ -10,6 +10,7 @@
 #include "ui/search/searchcontroller.h"
 #include "ui/search/searchdialog.h"
 #include "ui/search/searchpane.h"
+#include "ui/study/studypage.h"
 #include "ui_support.h"
 
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QtTest>
@@ -193,6 +195,51 @@ private Q_SLOTS:
         window.OpenApplication(m_demo, true);
         for (const TSearchResultRow& r : search->Results().TocRows)
             QCOMPARE(r.Node, nullptr);
+    }
+
+    // A study search walks the study view (built first when needed); a click on a study row shows it
+    // in the outline.
+    void studySearchLocatesInTheOutline() {
+        TFrmMain window({QStringLiteral("quellon")});
+        window.show();
+        window.OpenApplication(QStringLiteral(QUELLON_SOURCE_DIR "/samples/us-demo"), true);
+        TSearchController* search = window.SearchController();
+        QVERIFY(search->HasStudyTree());
+        TfrmSearch* dialog = search->Dialog();
+        // The command shows the dialog modally: it is filled in and confirmed once it shows.
+        int page = -1;
+        QTimer answer;
+        answer.setInterval(20);
+        connect(&answer, &QTimer::timeout, dialog, [dialog, &page, &answer] {
+            if (!dialog->isVisible())
+                return; // the study view is still being built
+            answer.stop();
+            page = dialog->Pages()->currentIndex();
+            dialog->StudySearchBox()->setText(QStringLiteral("htx-302"));
+            dialog->ClinicalBox(true)->setChecked(true);
+            dialog->StudySearch();
+            if (dialog->isVisible())
+                dialog->reject(); // a warning kept it open: the checks below fail instead of hanging
+        });
+        answer.start();
+        window.Menus().SearchStudies->trigger();
+        QCOMPARE(page, 1);
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        QVERIFY(QTest::qWaitFor([search] { return !search->IsSearching(); }, 20000));
+        TSearchPane* pane = search->Pane();
+        QVERIFY(pane->StudyList()->isVisible());
+        QVERIFY(pane->StudyList()->topLevelItemCount() >= 1);
+        QTreeWidgetItem* first = pane->StudyList()->topLevelItem(0);
+        QCOMPARE(first->text(0), QStringLiteral("HTX-302"));
+        const TSearchResultRow row = search->Results().StudyRows[0];
+        QVERIFY(row.Node);
+        window.LeftPages()->setCurrentIndex(0);
+        pane->StudyList()->setCurrentItem(first);
+        Q_EMIT pane->StudyList()->itemClicked(first, 1);
+        QCOMPARE(window.LeftPages()->currentWidget()->objectName(), QStringLiteral("tsStudyView"));
+        QTreeView* outline = window.StudyPage()->OutlineView();
+        QVERIFY(outline->currentIndex().isValid());
+        QCOMPARE(window.StudyPage()->FocusedNode(), row.Node);
     }
 };
 
