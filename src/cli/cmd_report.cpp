@@ -90,22 +90,11 @@ int RunReport(const QStringList& args) {
         ExportFormatOfFile(out, kind == QLatin1String("tracking") ? QStringLiteral(".htm") : QStringLiteral(".html"));
     if (!offers(kind, format))
         return fail(QStringLiteral("%1 cannot be written as %2; see --help").arg(kind, QFileInfo(out).fileName()));
-    if (!QFileInfo(dir).isDir()) {
-        std::fprintf(stderr, "quellon-cli: folder not found: %s\n", qPrintable(dir));
-        return 2;
-    }
-
     TDmParse dm;
     TConfigItem cfg;
-    DmLang().SetSettings(&dm.UserSettings);
-    DmLang().ChangeApplicationLanguage(QStringLiteral("en"));
-    dm.Config = &cfg;
-    const QString folder = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
-    const TBackboneType opened = dm.OpenDossier(folder);
-    if (opened != btApplication && opened != btSubmission)
-        return fail(QStringLiteral("no eCTD sequence found in ") + folder);
-    if (dm.ApplicationInfo->GetSubmissionCount() == 0)
-        return fail(QStringLiteral("no sequence of %1 could be read").arg(folder));
+    TOpened dossier;
+    if (const int rc = openDossier(dm, cfg, dir, dossier))
+        return rc;
     TApplicationInfo& app = *dm.ApplicationInfo;
 
     // The trees are built as on opening: the application node composes the caption the reports use.
@@ -114,7 +103,7 @@ int RunReport(const QStringList& args) {
     TTreePopulator seqPopulator(dm, sequences, TPopulatedTree::Sequences, &cfg);
     tocPopulator.Attach();
     seqPopulator.Attach();
-    if (opened == btApplication)
+    if (dossier.Type == btApplication)
         tocPopulator.AddApplicationToTreeView();
     else
         tocPopulator.AddSingleSubmissionToTreeView();
@@ -131,7 +120,7 @@ int RunReport(const QStringList& args) {
     if (kind == QLatin1String("chronology")) {
         written = ExportChronologyToFile(out, BuildChronology(app, dm.UserSettings), app.Caption, &error);
     } else if (kind == QLatin1String("tracking")) {
-        const QString refusal = TrackingTableRefusal(opened, app.Region);
+        const QString refusal = TrackingTableRefusal(dossier.Type, app.Region);
         if (!refusal.isEmpty())
             return fail(LangStrOr(refusal, refusal));
         const TExportResult result = ExportTrackingTableToFile(out, BuildTrackingTable(app).List,
@@ -141,7 +130,7 @@ int RunReport(const QStringList& args) {
     } else if (kind == QLatin1String("attributes")) {
         const auto groups = GroupSectionAttributes(CollectAttributeSections(app));
         if (groups.empty())
-            return fail(QStringLiteral("no section of %1 carries attributes").arg(folder));
+            return fail(QStringLiteral("no section of %1 carries attributes").arg(dossier.Folder));
         written = format == TExportFormat::Html
                       ? ExportSectionAttributesToHtml(out, groups, app.Region, caption, &error)
                       : ExportSectionAttributesToExcel(out, groups, app.Region, caption, &error);
@@ -154,7 +143,7 @@ int RunReport(const QStringList& args) {
         written = format == TExportFormat::Html ? ExportStudyListToHtml(out, list, caption, &error)
                                                 : ExportListViewToExcel(out, list, caption, &error);
     } else if (kind == QLatin1String("activities")) {
-        if (opened != btApplication)
+        if (dossier.Type != btApplication)
             return fail(QStringLiteral("regulatory activities need a whole application"));
         written = writeList(out, ReguActListRows(BuildReguActList(app)), caption, &error);
     } else {
@@ -164,7 +153,7 @@ int RunReport(const QStringList& args) {
         TTreeExport branch;
         if (!BuildTreeExport(
                 toc, toc.GetFirst(), caption, [&](TVirtualNode* n) { return GetTOCNodeText(state, n); }, branch))
-            return fail(QStringLiteral("the table of contents of %1 is empty").arg(folder));
+            return fail(QStringLiteral("the table of contents of %1 is empty").arg(dossier.Folder));
         written = ExportTreeToFile(out, branch, &error);
     }
     if (!written)

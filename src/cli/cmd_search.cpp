@@ -97,28 +97,17 @@ int RunSearch(const QStringList& args) {
             qPrintable(LangStrOr(SearchRefusalKey(CheckTocCriteria(criteria)), QStringLiteral("empty search text"))));
         return 64;
     }
-    if (!QFileInfo(dir).isDir()) {
-        std::fprintf(stderr, "quellon-cli: folder not found: %s\n", qPrintable(dir));
-        return 2;
-    }
-
     TDmParse dm;
     TConfigItem cfg;
-    DmLang().SetSettings(&dm.UserSettings);
-    DmLang().ChangeApplicationLanguage(QStringLiteral("en"));
-    dm.Config = &cfg;
-    const QString folder = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
-    const TBackboneType type = dm.OpenDossier(folder);
-    if ((type != btApplication && type != btSubmission) || dm.ApplicationInfo->GetSubmissionCount() == 0) {
-        std::fprintf(stderr, "quellon-cli: no eCTD sequence could be read in %s\n", qPrintable(folder));
-        return 1;
-    }
+    TOpened opened;
+    if (const int rc = openDossier(dm, cfg, dir, opened))
+        return rc;
     criteria.Region = SearchRegion(dm.ApplicationInfo.get());
 
     TVirtualTree toc;
     TTreePopulator populator(dm, toc, TPopulatedTree::TableOfContents, &cfg);
     populator.Attach();
-    if (type == btApplication)
+    if (opened.Type == btApplication)
         populator.AddApplicationToTreeView();
     else
         populator.AddSingleSubmissionToTreeView();

@@ -103,22 +103,11 @@ int RunStudies(const QStringList& args) {
     }
     if (dir.isEmpty())
         return usage();
-    if (!QFileInfo(dir).isDir()) {
-        std::fprintf(stderr, "quellon-cli: folder not found: %s\n", qPrintable(dir));
-        return 2;
-    }
-
     TDmParse dm;
     TConfigItem cfg;
-    DmLang().SetSettings(&dm.UserSettings);
-    DmLang().ChangeApplicationLanguage(QStringLiteral("en"));
-    dm.Config = &cfg;
-    const QString folder = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
-    const TBackboneType type = dm.OpenDossier(folder);
-    if ((type != btApplication && type != btSubmission) || dm.ApplicationInfo->GetSubmissionCount() == 0) {
-        std::fprintf(stderr, "quellon-cli: no readable eCTD sequence in %s\n", qPrintable(folder));
-        return 1;
-    }
+    TOpened opened;
+    if (const int rc = openDossier(dm, cfg, dir, opened))
+        return rc;
 
     // Both first builds run as on opening: the sequences tree composes the application's caption.
     TVirtualTree toc;
@@ -127,7 +116,7 @@ int RunStudies(const QStringList& args) {
     TTreePopulator seqPopulator(dm, sequences, TPopulatedTree::Sequences, &cfg);
     tocPopulator.Attach();
     seqPopulator.Attach();
-    if (type == btApplication)
+    if (opened.Type == btApplication)
         tocPopulator.AddApplicationToTreeView();
     else
         tocPopulator.AddSingleSubmissionToTreeView();

@@ -139,11 +139,6 @@ void refreshUnpaintedStatuses(const TNodeDisplayState& state, TVirtualTree& tree
             RefreshLeafStatus(state, n);
 }
 
-struct TOpened {
-    QString Folder;
-    TBackboneType Type = btNone;
-};
-
 // Reads "--name VALUE" or "--name=VALUE" at args[i], moving i past a separate value.
 enum class TOptionValue { NotThisOption, Missing, Found };
 TOptionValue optionValue(const QStringList& args, int& i, const QString& name, QString* value) {
@@ -186,28 +181,6 @@ void runFilters(TDmParse& dm, TConfigItem& cfg, TGlobalFilter& filter, const TNo
             RefreshSVVisibility(state, t);
     };
     ApplyCliFilters(filters, dm, options);
-}
-
-// Opens folder; prints the reason and returns a non-zero code when it is not an eCTD dossier.
-int openDossier(TDmParse& dm, TConfigItem& cfg, const QString& dir, TOpened& opened) {
-    if (!QFileInfo(dir).isDir()) {
-        std::fprintf(stderr, "quellon-cli: folder not found: %s\n", qPrintable(dir));
-        return 2;
-    }
-    opened.Folder = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
-    DmLang().SetSettings(&dm.UserSettings);
-    DmLang().ChangeApplicationLanguage(QStringLiteral("en"));
-    dm.Config = &cfg;
-    opened.Type = dm.OpenDossier(opened.Folder);
-    if (opened.Type != btApplication && opened.Type != btSubmission) {
-        std::fprintf(stderr, "quellon-cli: no eCTD sequence found in %s\n", qPrintable(opened.Folder));
-        return 1;
-    }
-    if (dm.ApplicationInfo->GetSubmissionCount() == 0) {
-        std::fprintf(stderr, "quellon-cli: no sequence of %s could be read\n", qPrintable(opened.Folder));
-        return 1;
-    }
-    return 0;
 }
 
 } // namespace

@@ -1,5 +1,12 @@
 #include "cli/commands.h"
 
+#include "app/config.h"
+#include "app/langmodule.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cstdio>
+
 int RunInfo(const QStringList& args);
 int RunLeaves(const QStringList& args);
 int RunReport(const QStringList& args);
@@ -21,4 +28,25 @@ const std::vector<CliCommand>& CliCommands() {
         {"verify", "verify the MD5 checksums of every document and backbone of a dossier", RunVerify},
     };
     return commands;
+}
+
+int openDossier(TDmParse& dm, TConfigItem& cfg, const QString& dir, TOpened& opened) {
+    if (!QFileInfo(dir).isDir()) {
+        std::fprintf(stderr, "quellon-cli: folder not found: %s\n", qPrintable(dir));
+        return 2;
+    }
+    opened.Folder = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
+    DmLang().SetSettings(&dm.UserSettings);
+    DmLang().ChangeApplicationLanguage(QStringLiteral("en"));
+    dm.Config = &cfg;
+    opened.Type = dm.OpenDossier(opened.Folder);
+    if (opened.Type != btApplication && opened.Type != btSubmission) {
+        std::fprintf(stderr, "quellon-cli: no eCTD sequence found in %s\n", qPrintable(opened.Folder));
+        return 1;
+    }
+    if (dm.ApplicationInfo->GetSubmissionCount() == 0) {
+        std::fprintf(stderr, "quellon-cli: no sequence of %s could be read\n", qPrintable(opened.Folder));
+        return 1;
+    }
+    return 0;
 }
