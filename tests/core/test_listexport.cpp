@@ -10,7 +10,6 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
-#include <zip.h>
 
 namespace {
 
@@ -20,25 +19,6 @@ QString readText(const QString& fileName) {
     const QByteArray bytes = f.readAll();
     EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << "UTF-8 with a byte-order mark: " << qPrintable(fileName);
     return QString::fromUtf8(bytes.mid(3));
-}
-
-// One part of a zip container (an .xlsx is one), or empty.
-QByteArray zipEntry(const QString& fileName, const char* entry) {
-    int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(fileName).constData(), ZIP_RDONLY, &error);
-    if (!archive)
-        return {};
-    QByteArray bytes;
-    zip_stat_t st;
-    if (zip_stat(archive, entry, 0, &st) == 0) {
-        if (zip_file_t* f = zip_fopen(archive, entry, 0)) {
-            bytes.resize(qsizetype(st.size));
-            bytes.resize(qsizetype(std::max<zip_int64_t>(0, zip_fread(f, bytes.data(), st.size))));
-            zip_fclose(f);
-        }
-    }
-    zip_close(archive);
-    return bytes;
 }
 
 // Two icon columns, then text columns; the second row names an existing file and holds markup.
@@ -212,8 +192,8 @@ TEST(VerifyReport, RowsSortCountAndExport) {
     const QString xlsx = dir.filePath(QStringLiteral("r.xlsx"));
     ASSERT_TRUE(
         ExportVerifyReportToExcel(xlsx, r.rows, QStringLiteral("EMEA/1"), QStringLiteral("Verification Result")));
-    const QString sheet = QString::fromUtf8(zipEntry(xlsx, "xl/worksheets/sheet1.xml"));
-    const QString texts = QString::fromUtf8(zipEntry(xlsx, "xl/sharedStrings.xml")) + sheet;
+    const QString sheet = QString::fromUtf8(xlsxtest::ZipEntry(xlsx, "xl/worksheets/sheet1.xml"));
+    const QString texts = QString::fromUtf8(xlsxtest::ZipEntry(xlsx, "xl/sharedStrings.xml")) + sheet;
     EXPECT_TRUE(texts.contains(QStringLiteral("Application Number: EMEA/1")));
     EXPECT_TRUE(sheet.contains(QStringLiteral("r=\"F2\""))) << "the result column follows the four text columns";
     EXPECT_TRUE(sheet.contains(QStringLiteral("r=\"F5\"")));
