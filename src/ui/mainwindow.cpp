@@ -28,6 +28,7 @@
 #include "ui/study/studypage.h"
 #include "ui/xref/referrencedsf.h"
 #include "reports/crossrefs.h"
+#include "model/regions.h"
 #include "reports/crossrefthread.h"
 #include "study/studydocs.h"
 #include "study/studyview.h"
@@ -531,6 +532,10 @@ void TFrmMain::OpenFolder(const QString& folder) {
     // Every opened folder is also shown as it lies on disk.
     m_folders->SetRegion(DmParse->ApplicationInfo->Region);
     const bool nees = m_folders->Build(folder);
+    // Files of the folder view that several leaves point at are marked once the check is done.
+    if (type != btNeeS && DmParse->ApplicationInfo->Region != Regions::JP)
+        m_xrefMarker->Start(TCrossReferenceMarker::ckFolderView, nullptr,
+                            &m_folders->Tree(TFolderViews::FolderView));
     setPageVisible("tsFolderView", true);
     LifecycleModel = lmDoNotCascade;
     showLifecycleMode();

@@ -254,6 +254,22 @@ TEST_F(StudyView, StudyNodesOfTheSequencesTreeFillOnExpansion) {
     EXPECT_EQ(below, QStringList({"[ich] study-report-body", "ST-1 study report<0000>"}));
 }
 
+// Outside the EU too: the US sample's study tagging file is a study node of its sequence.
+TEST_F(StudyView, StudyNodesOfTheSequencesTreeInEveryRegion) {
+    ASSERT_EQ(parse.OpenDossier(QStringLiteral(QUELLON_SOURCE_DIR "/samples/us-demo")), btApplication);
+    TVirtualTree sequences;
+    TTreePopulator seq(parse, sequences, TPopulatedTree::Sequences, &cfg);
+    seq.Attach();
+    seq.OnFillStudy = [&](TVirtualNode* node) { LoadStudyNode(parse, sequences, node, vtSequenceView, &cfg); };
+    seq.AddSubmissionsToSequenceView();
+    sequences.FullExpand();
+    QStringList studies;
+    for (TVirtualNode* n : sequences.Nodes())
+        if (n->Data().NodeType == ntSTFCompositeSection && n->Data().STFLeafInfo)
+            studies << n->Data().STFLeafInfo->STFStudyID;
+    EXPECT_TRUE(studies.contains(QStringLiteral("HTX-302"))) << studies.join(QLatin1Char(',')).toStdString();
+}
+
 } // namespace
 
 namespace {

@@ -25,6 +25,8 @@
 namespace {
 
 const QString kDemo = QStringLiteral(QUELLON_SOURCE_DIR "/samples/us-demo");
+// Its last sequence holds a dataset besides PDF files.
+const QString kEuDemo = QStringLiteral(QUELLON_SOURCE_DIR "/samples/eu-demo");
 
 TVirtualNode* sequenceNode(TVirtualTree& tree, const QString& number) {
     for (TVirtualNode* n : tree.Nodes())
@@ -33,15 +35,19 @@ TVirtualNode* sequenceNode(TVirtualTree& tree, const QString& number) {
     return nullptr;
 }
 
-// Leaves below node with their files, filling lazy children on the way.
+// Files of the documents below node (leaves and study documents) in tree order, each once,
+// filling lazy children on the way.
 QStringList leafFilesBelow(TVirtualTree& tree, TVirtualNode* node) {
     QStringList files;
     tree.InitChildren(node);
     for (TVirtualNode* child : std::vector<TVirtualNode*>(node->Children())) {
-        if (child->Data().NodeType == ntLeaf && child->Data().LeafInfo)
-            files << child->Data().LeafInfo->url;
+        const TItemNodeInfo& r = child->Data();
+        const TLeafInfo* leaf = r.NodeType == ntLeaf ? r.LeafInfo : StudyDocumentLeaf(r);
+        if (leaf)
+            files << leaf->url;
         files << leafFilesBelow(tree, child);
     }
+    files.removeDuplicates();
     return files;
 }
 
@@ -151,7 +157,7 @@ private Q_SLOTS:
 
         TFrmMain window({QStringLiteral("quellon")});
         window.show();
-        window.OpenApplication(kDemo, false);
+        window.OpenApplication(kEuDemo, false);
         TFrmPrintList* print = window.BookmarkCommands()->PrintList();
         int asked = 0;
         std::optional<QString> answer; // the user cancels
@@ -167,7 +173,7 @@ private Q_SLOTS:
 
         showSequencesPage(window);
         TNavTree* tree = window.SequenceTree();
-        TVirtualNode* sequence = sequenceNode(tree->Tree(), QStringLiteral("0000"));
+        TVirtualNode* sequence = sequenceNode(tree->Tree(), QStringLiteral("0003"));
         QVERIFY(sequence);
         QStringList files = leafFilesBelow(tree->Tree(), sequence);
         files.removeDuplicates();

@@ -9,6 +9,7 @@
 #include "study/studytext.h"
 #include "ui/docs/documentarea.h"
 #include "ui/docs/pagecontrol.h"
+#include "ui/folder/folderviews.h"
 #include "ui/mainwindow.h"
 #include "ui/nav/treemodel.h"
 #include "ui/navtree.h"
@@ -151,6 +152,19 @@ private Q_SLOTS:
         TVirtualNode* solo = leafRow(toc, QStringLiteral("solo"));
         QVERIFY(solo);
         QVERIFY(!solo->Data().LeafInfo->referSameFile);
+        // The folder view marks the shared file too, and only that one.
+        TVirtualTree& folders = window.FolderViews()->Tree(TFolderViews::FolderView);
+        const auto fileRow = [&folders](const QString& tail) -> TPhysicsFileInfo* {
+            for (TVirtualNode* n : folders.Nodes())
+                if (n->Data().NodeType == ntPhysicsFile && n->Data().PhysicsFileInfo &&
+                    n->Data().PhysicsFileInfo->LongFileName.endsWith(tail))
+                    return n->Data().PhysicsFileInfo;
+            return nullptr;
+        };
+        TPhysicsFileInfo* shared = fileRow(QStringLiteral("/0000/m2/overview.pdf"));
+        QVERIFY(shared);
+        QTRY_VERIFY(shared->referSameFile);
+        QVERIFY(fileRow(QStringLiteral(".xml")) && !fileRow(QStringLiteral(".xml"))->referSameFile);
 
         // A unique file gives the message instead of the window.
         QVERIFY(!window.ShowCrossReferences(&solo->Data()));

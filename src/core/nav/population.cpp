@@ -468,9 +468,9 @@ TVirtualNode* TTreePopulator::addLeafNode(xmlNode* c, TItemNodeInfo* parentRecor
         leaf->url = TDmParse::LeafPath(base, leaf->xlink_href);
     }
     TVirtualNode* node = nullptr;
-    const QString region =
-        leaf->SubmInfo && !leaf->SubmInfo->Region.isEmpty() ? leaf->SubmInfo->Region : m_parse.ApplicationInfo->Region;
-    if (m_kind == TPopulatedTree::Sequences && region == Regions::EU && IsSTFLeaf(leaf)) {
+    // A study tagging file shows as its study in every region's sequences tree: one region's rule
+    // would hide another region's studies from it.
+    if (m_kind == TPopulatedTree::Sequences && IsSTFLeaf(leaf)) {
         node = addStudyFileNode(leaf, parentRecord, parentNode);
         if (node)
             owned.release();
