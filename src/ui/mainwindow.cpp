@@ -322,6 +322,38 @@ void TFrmMain::buildActivityView() {
             m_filterController->Filters().DoAllFilters(tree->Tree(), fkActivity);
     };
     m_activity->ToggleSectionOnly = [this](TNavTree* tree) { m_filterController->ToggleSectionOnly(tree); };
+    m_activity->IsVerifying = [this] { return isVerifing; };
+    m_activity->OnCommand = [this](TActivityPopupItem command, TNavTree* tree, TVirtualNode* node) {
+        using A = TActivityPopupItem;
+        TItemNodeInfo& record = node->Data();
+        switch (command) {
+        case A::OpenInNewWindow:
+            Q_EMIT OpenNodeExternallyRequested(&record);
+            break;
+        case A::Lifecycle:
+            if (record.LeafInfo && ShowLeafRevisions)
+                ShowLeafRevisions(record.LeafInfo);
+            break;
+        case A::CopyLink:
+            if (const QString link = NodeLinkText(record); !link.isEmpty())
+                QGuiApplication::clipboard()->setText(link);
+            break;
+        case A::Properties:
+            ShowProperties(record);
+            break;
+        case A::AddToPrintJob:
+            m_bookmarkCommands->AddTreeNodeToPrintList(tree);
+            break;
+        case A::AddToBookmarks:
+            m_bookmarkCommands->AddTreeNodeToBookmarks(tree);
+            break;
+        case A::VerifyChecksum:
+            VerifyTreeNode(tree);
+            break;
+        default:
+            break;
+        }
+    };
     m_activity->SectionOnly = [this](TNavTree* tree) { return m_filterController->SectionOnly(tree); };
     connect(m_activity, &TActivityView::NodeActivated, this,
             [this](TVirtualNode* node) { Q_EMIT OpenNodeRequested(&node->Data(), true); });

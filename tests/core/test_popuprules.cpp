@@ -482,3 +482,45 @@ TEST_F(PopupRules, LinkTextOfNodes) {
 }
 
 } // namespace
+
+// The popup of an activity group's tree: one signature character per item, '-' hidden, 'd' disabled,
+// 'E' enabled, in the order Open, New window, Lifecycle, Copy link, Properties, Print, Bookmarks,
+// Verify, Expand, Collapse, Section only, Switch.
+TEST_F(PopupRules, ActivityPopupByNodeKind) {
+    using A = TActivityPopupItem;
+    const auto signature = [](const TActivityPopupState& s) {
+        QString out;
+        for (int i = 0; i < int(A::Count); ++i) {
+            const TMenuItemState& item = s.Items[size_t(i)];
+            out += !item.Visible ? QLatin1Char('-') : item.Enabled ? QLatin1Char('E') : QLatin1Char('d');
+        }
+        return out;
+    };
+    TApplicationInfo app;
+    TVirtualNode* root = node(ntCurrent);
+    root->Data().AppInfo = &app;
+    TVirtualNode* section = sectionNode(false, false);
+    struct TCase {
+        const char* Name;
+        TVirtualNode* Node;
+        bool Verifying;
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        {"view root", root, false, "--------EE-E"},
+        {"section", section, false, "--------EEE-"},
+        {"new leaf never changed", leafNode(leaf("new", LeafStatus::Current)), false, "EEdEEEEE----"},
+        {"replacing leaf", leafNode(leaf("replace", LeafStatus::Current)), false, "EEEEEEEE----"},
+        {"delete leaf", leafNode(leaf("delete", LeafStatus::Current)), false, "ddE-EdEd----"},
+        {"archive", leafNode(leaf("new", LeafStatus::Replaced, "/d/0000/m1/pi.zip")), false, "EEEEEdEE----"},
+        {"while verifying", leafNode(leaf("replace", LeafStatus::Current)), true, "EEEEEEEd----"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(signature(ComputeActivityPopup(c.Node, false, c.Verifying)), QLatin1String(c.Expected)) << c.Name;
+    const TActivityPopupState on = ComputeActivityPopup(section, true, false);
+    EXPECT_EQ(on[A::ViewSectionOnly].CaptionKey, QStringLiteral("str.view.all.sections"));
+    EXPECT_EQ(ComputeActivityPopup(section, false, false, true)[A::ViewSectionOnly].Visible, false)
+        << "a NeeS folder has no sections to single out";
+    const TActivityPopupState archive = ComputeActivityPopup(leafNode(leaf("new", 8, "/d/0000/m1/pi.zip")), false, false);
+    EXPECT_EQ(archive[A::OpenInNewWindow].CaptionKey, QStringLiteral("msg.mainunit.mi.save"));
+}

@@ -4,6 +4,8 @@
 #include "app/folders.h"
 #include "nav/virtualtree.h"
 #include "ui/activity/activityview.h"
+#include "ui/bookmarks/bookmarkcommands.h"
+#include "ui/bookmarks/bookmarkpane.h"
 #include "ui/mainwindow.h"
 #include "ui/nav/treemodel.h"
 #include "ui/nav/treepopup.h"
@@ -18,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <QtTest>
 
 namespace {
@@ -205,6 +208,13 @@ private Q_SLOTS:
         QVERIFY(leaf);
         QVERIFY(popupAction(leaf, "miAVOpen"));
         QVERIFY(!popupAction(leaf, "miAVViewSectionOnly"));
+        // A leaf's document commands reach the main window: a bookmark is added.
+        QTreeWidget* bookmarks = window.BookmarkCommands()->Pane()->ListView();
+        const int before = bookmarks->topLevelItemCount();
+        QAction* bookmark = popupAction(leaf, "miAVAddToBookmarks");
+        QVERIFY(bookmark && bookmark->isEnabled());
+        bookmark->trigger();
+        QCOMPARE(bookmarks->topLevelItemCount(), before + 1);
         popupAction(m3, "miAVViewSectionOnly")->trigger();
         QVERIFY(shown(m3));
         QVERIFY(!shown(m1));

@@ -367,3 +367,60 @@ int NavigationPaneWidthForLanguage(const QString& lang, int current) {
         return 336;
     return current;
 }
+
+// ---------------------------------------------------------------------------------------------
+
+TActivityPopupState ComputeActivityPopup(const TVirtualNode* node, bool sectionOnly, bool isVerifying, bool nees) {
+    using A = TActivityPopupItem;
+    TActivityPopupState s;
+    for (TMenuItemState& item : s.Items)
+        item.Show(false, true);
+    if (!node)
+        return s;
+    const TItemNodeInfo& r = node->Data();
+    switch (r.NodeType) {
+    case ntCurrent:
+        s[A::SwitchView].Visible = r.AppInfo != nullptr;
+        s[A::ExpandAll].Visible = true;
+        s[A::CollapseAll].Visible = true;
+        break;
+    case ntSection:
+        s[A::ExpandAll].Visible = true;
+        s[A::CollapseAll].Visible = true;
+        s[A::ViewSectionOnly].Visible = !nees;
+        if (sectionOnly)
+            s[A::ViewSectionOnly].SetCaption("str.view.all.sections", "&View all sections");
+        else
+            s[A::ViewSectionOnly].SetCaption("str.view.this.section.only", "&View this section only");
+        s[A::ViewSectionOnly].Tag = sectionOnly ? 1 : 0;
+        break;
+    case ntLeaf: {
+        const TLeafInfo* leaf = r.LeafInfo;
+        if (!leaf)
+            break;
+        for (A item : {A::Open, A::OpenInNewWindow, A::Lifecycle, A::CopyLink, A::Properties, A::AddToPrintJob,
+                       A::AddToBookmarks, A::VerifyChecksum})
+            s[item].Show(true, true);
+        // A document never changed has no other versions to show.
+        if (leaf->operation == QLatin1String("new") && leaf->Status == LeafStatus::Current)
+            s[A::Lifecycle].Enabled = false;
+        if (isDeleteLeaf(*leaf)) {
+            for (A item : {A::Open, A::OpenInNewWindow, A::AddToPrintJob, A::VerifyChecksum})
+                s[item].Enabled = false;
+            s[A::CopyLink].Visible = false;
+        }
+        if (isArchive(leaf->url)) {
+            s[A::OpenInNewWindow].SetCaption("msg.mainunit.mi.save", "&Save As...");
+            s[A::AddToPrintJob].Enabled = false;
+        } else {
+            s[A::OpenInNewWindow].SetCaption("msg.mainunit.mi.open.in.new.window", "Open in &New Window");
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    if (isVerifying)
+        s[A::VerifyChecksum].Enabled = false;
+    return s;
+}

@@ -120,6 +120,31 @@ struct TPagePopupContext {
 // The popup of a document tab showing record (a leaf, physical file, study document or study).
 TPagePopupState ComputePagePopup(const TItemNodeInfo* record, const TPagePopupContext& context);
 
+// ---- regulatory activity tree popup ----
+
+enum class TActivityPopupItem {
+    Open,
+    OpenInNewWindow,
+    Lifecycle,
+    CopyLink,
+    Properties,
+    AddToPrintJob,
+    AddToBookmarks,
+    VerifyChecksum,
+    ExpandAll,
+    CollapseAll,
+    ViewSectionOnly,
+    SwitchView,
+    Count
+};
+using TActivityPopupState = TMenuState<TActivityPopupItem>;
+
+// The popup of an activity group's tree for node: the view root switches views and expands, a
+// section expands and offers view-this-section-only (its caption by sectionOnly), a leaf offers the
+// document commands. Verification is refused while one runs. Everything else is hidden.
+TActivityPopupState ComputeActivityPopup(const TVirtualNode* node, bool sectionOnly, bool isVerifying,
+                                         bool nees = false);
+
 // ---- main menu after opening ----
 
 // The NeeS table-of-contents files the folder view found, in menu order: CTD, M1 ... M5.

@@ -4,6 +4,7 @@
 #include "model/dmparse.h"
 #include "model/lifecyclestatus.h"
 #include "ui/nav/menuicons.h"
+#include "ui/nav/treepopup.h"
 #include "ui/navtree.h"
 
 #include <QAction>
@@ -222,35 +223,73 @@ void TActivityView::showTreePopup(TNavTree* tree, TVirtualNode* node, const QPoi
 }
 
 std::unique_ptr<QMenu> TActivityView::MakeTreePopup(TNavTree* tree, TVirtualNode* node) {
-    const TNodeType type = node ? node->Data().NodeType : ntApplication;
+    using A = TActivityPopupItem;
+    const TActivityPopupState state =
+        ComputeActivityPopup(node, SectionOnly && SectionOnly(tree), IsVerifying && IsVerifying());
     auto popup = std::make_unique<QMenu>(this);
-    QMenu& menu = *popup;
-    menu.setObjectName(QStringLiteral("pmAVTree"));
-    if (type == ntLeaf) {
-        QAction* open = menu.addAction(LangStrOr(QStringLiteral("msg.mainunit.mi.open"), QStringLiteral("&Open")));
-        open->setObjectName(QStringLiteral("miAVOpen"));
-        connect(open, &QAction::triggered, this, [this, node] { Q_EMIT NodeActivated(node); });
-        menu.addSeparator();
+    popup->setObjectName(QStringLiteral("PMActivityView"));
+    struct TItem {
+        A Item;
+        const char* Name;
+        const char* Caption;
+        bool SeparatorBefore;
+    };
+    static const TItem items[] = {
+        {A::Open, "miAVOpen", "&Open", false},
+        {A::OpenInNewWindow, "miAVOpenInNewWindow", "Open in &New Window", false},
+        {A::Lifecycle, "miAVLifecycle", "&Lifecycle", true},
+        {A::CopyLink, "miAVCopyLink", "&Copy Link", false},
+        {A::Properties, "miAVProperties", "&Properties...", false},
+        {A::AddToPrintJob, "miAVAddToPrintJob", "Add to Print Job", true},
+        {A::AddToBookmarks, "miAVAddToBookmarks", "Add to Bookmarks", false},
+        {A::VerifyChecksum, "miAVVerifyChecksum", "Verify Checksum", false},
+        {A::ExpandAll, "miAVExpandAll", "&Expand All", true},
+        {A::CollapseAll, "miAVCollapseAll", "Co&llapse All", false},
+        {A::ViewSectionOnly, "miAVViewSectionOnly", "&View this section only", false},
+    };
+    for (const TItem& item : items) {
+        const TMenuItemState& st = state[item.Item];
+        if (!st.Visible)
+            continue;
+        if (item.SeparatorBefore && !popup->actions().isEmpty())
+            popup->addSeparator();
+        QAction* a = popup->addAction(QString::fromUtf8(item.Caption));
+        a->setObjectName(QLatin1String(item.Name));
+        ApplyMenuItemState(a, st);
+        if (item.Item == A::ExpandAll || item.Item == A::CollapseAll)
+            a->setIcon(MenuIcons::Command(item.Item == A::ExpandAll ? QStringLiteral("expand-all")
+                                                                     : QStringLiteral("collapse-all")));
+        const A command = item.Item;
+        connect(a, &QAction::triggered, this, [this, tree, node, command] {
+            switch (command) {
+            case A::Open:
+                Q_EMIT NodeActivated(node);
+                break;
+            case A::ExpandAll:
+                tree->FocusNode(node);
+                tree->ExpandAll();
+                break;
+            case A::CollapseAll:
+                tree->FocusNode(node);
+                tree->CollapseAll();
+                break;
+            case A::ViewSectionOnly:
+                if (ToggleSectionOnly) {
+                    tree->FocusNode(node);
+                    ToggleSectionOnly(tree);
+                }
+                break;
+            default:
+                tree->FocusNode(node);
+                if (OnCommand)
+                    OnCommand(command, tree, node);
+                break;
+            }
+        });
     }
-    QAction* expand = menu.addAction(MenuIcons::Command(QStringLiteral("expand-all")), QStringLiteral("&Expand All"));
-    expand->setObjectName(QStringLiteral("miAVExpandAll"));
-    connect(expand, &QAction::triggered, tree, &TNavTree::ExpandAll);
-    QAction* collapse =
-        menu.addAction(MenuIcons::Command(QStringLiteral("collapse-all")), QStringLiteral("Co&llapse All"));
-    collapse->setObjectName(QStringLiteral("miAVCollapseAll"));
-    connect(collapse, &QAction::triggered, tree, &TNavTree::CollapseAll);
-    if (type == ntSection && ToggleSectionOnly) {
-        // The caption tells which way the command goes in this group's tree.
-        const bool on = SectionOnly && SectionOnly(tree);
-        QAction* only = menu.addAction(
-            on ? LangStrOr(QStringLiteral("str.view.all.sections"), QStringLiteral("&View all sections"))
-               : LangStrOr(QStringLiteral("str.view.this.section.only"), QStringLiteral("&View this section only")));
-        only->setObjectName(QStringLiteral("miAVViewSectionOnly"));
-        connect(only, &QAction::triggered, this, [this, tree] { ToggleSectionOnly(tree); });
-    }
-    if (type == ntCurrent) {
-        menu.addSeparator();
-        menu.addAction(m_switch);
+    if (state[A::SwitchView].Visible) {
+        popup->addSeparator();
+        popup->addAction(m_switch);
     }
     return popup;
 }

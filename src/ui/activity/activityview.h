@@ -6,6 +6,7 @@
 
 #include "nav/activities.h"
 #include "nav/display.h"
+#include "nav/popuprules.h"
 
 #include <QWidget>
 #include <functional>
@@ -74,6 +75,11 @@ public:
     std::function<void(TNavTree*)> ToggleSectionOnly;
     // Whether that mode is on in the tree.
     std::function<bool(TNavTree*)> SectionOnly;
+    // A document command of a group tree's popup on node (new window, lifecycle, copy link,
+    // properties, print list, bookmarks, verification), the node focused; the main window does it.
+    std::function<void(TActivityPopupItem, TNavTree*, TVirtualNode*)> OnCommand;
+    // Whether a checksum verification runs (the popup's verify item is then disabled).
+    std::function<bool()> IsVerifying;
 
 Q_SIGNALS:
     // Enter or double-click on a node of a group's tree.

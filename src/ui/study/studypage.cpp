@@ -220,6 +220,15 @@ void TStudyPage::showPopup(QTreeView* view, const QPoint& pos) {
     });
     connect(menu.addAction(QStringLiteral("Collapse All")), &QAction::triggered, this,
             [&tree, node] { tree.FullCollapse(node); });
+    menu.addSeparator();
+    QAction* print = menu.addAction(QStringLiteral("Add To Print &Job"));
+    print->setObjectName(QStringLiteral("miSTFAddToPrintJob"));
+    print->setEnabled(document);
+    connect(print, &QAction::triggered, this, [this, node] { Q_EMIT AddToPrintJobRequested(node); });
+    QAction* bookmark = menu.addAction(QStringLiteral("Add To &Bookmarks"));
+    bookmark->setObjectName(QStringLiteral("miSTFAddToBookmarks"));
+    bookmark->setEnabled(document);
+    connect(bookmark, &QAction::triggered, this, [this, node] { Q_EMIT AddToBookmarksRequested(node); });
     QAction* copy = menu.addAction(QStringLiteral("Copy Link"));
     const TLeafInfo* leaf = RowLeaf(node->Data());
     copy->setEnabled(leaf && !leaf->url.isEmpty());

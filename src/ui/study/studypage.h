@@ -47,6 +47,8 @@ Q_SIGNALS:
     void NodeActivated(TVirtualNode* node);
     void OpenExternallyRequested(TVirtualNode* node);
     void CrossReferencesRequested(TVirtualNode* node);
+    void AddToPrintJobRequested(TVirtualNode* node);
+    void AddToBookmarksRequested(TVirtualNode* node);
     void SwitchViewTypeRequested();
     // A study's documents were loaded into tree (the cross-reference check starts here).
     void StudyLoaded(TVirtualTree* tree, TVirtualNode* study);

@@ -2,6 +2,7 @@
 // navigation pane, the study nodes of the sequences tree, the background cross-reference checks
 // and the commands that open the cross-references window.
 
+#include "ui/bookmarks/bookmarkcommands.h"
 #include "ui/mainwindow.h"
 
 #include "app/langmodule.h"
@@ -42,6 +43,10 @@ void TFrmMain::buildStudyView() {
             [this](TVirtualNode* node) { Q_EMIT OpenNodeExternallyRequested(&node->Data()); });
     connect(m_study, &TStudyPage::CrossReferencesRequested, this,
             [this](TVirtualNode* node) { ShowCrossReferences(&node->Data()); });
+    connect(m_study, &TStudyPage::AddToPrintJobRequested, this,
+            [this](TVirtualNode* node) { m_bookmarkCommands->AddNodeToPrintList(&node->Data()); });
+    connect(m_study, &TStudyPage::AddToBookmarksRequested, this,
+            [this](TVirtualNode* node) { m_bookmarkCommands->AddNodeToBookmarks(&node->Data()); });
     connect(m_study, &TStudyPage::SwitchViewTypeRequested, this,
             [this] { SetTOCViewType(TOCViewType() == vtCumulativeView ? vtCurrentView : vtCumulativeView); });
     connect(m_study, &TStudyPage::StatusText, this, [this](const QString& text) {
