@@ -13,6 +13,7 @@
 #include "ui/mainwindow.h"
 #include "ui/nav/treemodel.h"
 #include "ui/navtree.h"
+#include "ui/revisions/submissionhistory.h"
 #include "ui/study/studyframe.h"
 #include "ui/study/studypage.h"
 #include "ui/xref/referrencedsf.h"
@@ -119,6 +120,16 @@ private Q_SLOTS:
         outline.FullExpand(study);
         page->OutlineView()->setCurrentIndex(page->ModelOf(outline)->IndexOf(study));
         saveScreenshot(&window, "study-view.png");
+
+        // "View Revisions" of a study document shows the versions of the document it links.
+        TVirtualNode* document = nullptr;
+        for (TVirtualNode* n = outline.GetNext(study); n && !document; n = outline.GetNext(n))
+            if (n->Data().NodeType == ntSTFLeaf)
+                document = n;
+        QVERIFY(document);
+        Q_EMIT page->CommandRequested(TStudyCommand::ViewRevisions, &outline, document);
+        QVERIFY(window.RevisionsWindow()->isVisible());
+        window.RevisionsWindow()->hide();
 
         // Collapsing the contents' view root rebuilds what the outline points at: the outline goes,
         // the study tab keeps its own copy of the study.

@@ -1,6 +1,7 @@
 #include "ui/study/studypage.h"
 
 #include "model/dmparse.h"
+#include "model/regions.h"
 #include "study/studytext.h"
 #include "ui/app/messages.h"
 #include "ui/app/treeicons.h"
@@ -203,6 +204,16 @@ void TStudyPage::showPopup(QTreeView* view, const QPoint& pos) {
     QAction* external = menu.addAction(QStringLiteral("Open in New Window"));
     external->setEnabled(document);
     connect(external, &QAction::triggered, this, [this, node] { Q_EMIT OpenExternallyRequested(node); });
+    TVirtualTree& shown = outline ? m_view->Outline() : m_view->Category();
+    const auto command = [this, &menu, &shown, node](const char* name, const char* caption, TStudyCommand which,
+                                                     bool enabled) {
+        QAction* a = menu.addAction(QString::fromUtf8(caption));
+        a->setObjectName(QLatin1String(name));
+        a->setEnabled(enabled);
+        connect(a, &QAction::triggered, this, [this, which, &shown, node] { Q_EMIT CommandRequested(which, &shown, node); });
+        return a;
+    };
+    command("miSTFViewRevisions", "&View Revisions", TStudyCommand::ViewRevisions, type == ntSTFLeaf);
     if (outline) {
         QAction* xref = menu.addAction(QStringLiteral("View Cross-references"));
         xref->setEnabled(document);
@@ -210,6 +221,10 @@ void TStudyPage::showPopup(QTreeView* view, const QPoint& pos) {
         connect(menu.addAction(m_state.TOCViewType == vtCumulativeView ? QStringLiteral("Switch to Current &View")
                                                                        : QStringLiteral("Switch to Cu&mulative View")),
                 &QAction::triggered, this, [this] { Q_EMIT SwitchViewTypeRequested(); });
+        // The tracking table covers whole EU and Swiss applications.
+        const QString region = m_parse.ApplicationInfo ? m_parse.ApplicationInfo->Region : QString();
+        if (region == Regions::EU || region == Regions::CH)
+            command("miSTFTrackingTable", "&Tracking Table", TStudyCommand::TrackingTable, true);
     }
     menu.addSeparator();
     TVirtualTree& tree = outline ? m_view->Outline() : m_view->Category();
@@ -233,5 +248,12 @@ void TStudyPage::showPopup(QTreeView* view, const QPoint& pos) {
     const TLeafInfo* leaf = RowLeaf(node->Data());
     copy->setEnabled(leaf && !leaf->url.isEmpty());
     connect(copy, &QAction::triggered, this, [leaf] { QGuiApplication::clipboard()->setText(leaf->url); });
+    // Verifying from the outline is not offered; the category view verifies one document.
+    if (!outline)
+        command("miSTFVerifyChecksum", "&Verify Checksum", TStudyCommand::VerifyChecksum, type == ntSTFLeaf);
+    menu.addSeparator();
+    if (outline)
+        command("miSTFStudies", "Studies...", TStudyCommand::Studies, true);
+    command("miSTFProperties", "&Properties", TStudyCommand::Properties, document || type == ntSTFCompositeSection);
     menu.exec(view->viewport()->mapToGlobal(pos));
 }

@@ -15,6 +15,9 @@ class TTreeModel;
 class TDmParse;
 struct TConfigItem;
 
+// Commands of the study popups that other windows carry out.
+enum class TStudyCommand { ViewRevisions, TrackingTable, VerifyChecksum, Studies, Properties };
+
 class TStudyPage final : public QWidget {
     Q_OBJECT
 public:
@@ -49,6 +52,8 @@ Q_SIGNALS:
     void CrossReferencesRequested(TVirtualNode* node);
     void AddToPrintJobRequested(TVirtualNode* node);
     void AddToBookmarksRequested(TVirtualNode* node);
+    // node is the focused node of tree (outline or category).
+    void CommandRequested(TStudyCommand command, TVirtualTree* tree, TVirtualNode* node);
     void SwitchViewTypeRequested();
     // A study's documents were loaded into tree (the cross-reference check starts here).
     void StudyLoaded(TVirtualTree* tree, TVirtualNode* study);

@@ -4,6 +4,10 @@
 
 #include "ui/bookmarks/bookmarkcommands.h"
 #include "ui/mainwindow.h"
+#include "nav/popuprules.h"
+#include "ui/verify/verifycontroller.h"
+#include "ui/revisions/submissionhistory.h"
+#include "ui/reports/reportcommands.h"
 
 #include "app/langmodule.h"
 #include "app/log.h"
@@ -47,6 +51,33 @@ void TFrmMain::buildStudyView() {
             [this](TVirtualNode* node) { m_bookmarkCommands->AddNodeToPrintList(&node->Data()); });
     connect(m_study, &TStudyPage::AddToBookmarksRequested, this,
             [this](TVirtualNode* node) { m_bookmarkCommands->AddNodeToBookmarks(&node->Data()); });
+    connect(m_study, &TStudyPage::CommandRequested, this,
+            [this](TStudyCommand command, TVirtualTree* tree, TVirtualNode* node) {
+                TItemNodeInfo& record = node->Data();
+                TLeafInfo* linked = StudyDocumentLeaf(record);
+                switch (command) {
+                case TStudyCommand::ViewRevisions:
+                    if (linked && DmParse->BackboneInfoManager.BackboneType == btApplication) {
+                        m_history->ShowLifecycleListSTFToLV(linked, tree, DmParse->ApplicationInfo->Region);
+                        m_history->show();
+                        m_history->raise();
+                    }
+                    break;
+                case TStudyCommand::TrackingTable:
+                    m_reports->ShowTrackingTable();
+                    break;
+                case TStudyCommand::VerifyChecksum:
+                    if (linked && !isVerifing)
+                        m_verify->VerifyLeaf(linked, DmParse->ApplicationInfo->Caption);
+                    break;
+                case TStudyCommand::Studies:
+                    m_reports->ShowStudies();
+                    break;
+                case TStudyCommand::Properties:
+                    ShowProperties(record);
+                    break;
+                }
+            });
     connect(m_study, &TStudyPage::SwitchViewTypeRequested, this,
             [this] { SetTOCViewType(TOCViewType() == vtCumulativeView ? vtCurrentView : vtCumulativeView); });
     connect(m_study, &TStudyPage::StatusText, this, [this](const QString& text) {
