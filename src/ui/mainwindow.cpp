@@ -29,6 +29,7 @@
 #include "ui/xref/referrencedsf.h"
 #include "reports/crossrefs.h"
 #include "model/regions.h"
+#include "nav/revisions.h"
 #include "reports/crossrefthread.h"
 #include "study/studydocs.h"
 #include "study/studyview.h"
@@ -1242,6 +1243,16 @@ void TFrmMain::buildSearch() {
         }
         if (row.Tree != &m_toc->Tree())
             return;
+        // A Japanese application on the sequences tab shows the hit where the reviewer is looking.
+        if (DmParse->ApplicationInfo->Region == Regions::JP && m_leftPages->currentWidget() == page("tsSequences")) {
+            const TItemNodeInfo& hit = row.Node->Data();
+            TVirtualNode* match = hit.NodeType == ntLeaf ? FindVersionNode(m_seq->Tree(), hit.LeafInfo) : nullptr;
+            if (match) {
+                m_seq->FocusNode(match);
+                FlashCurrentRow(m_seq->View());
+                return;
+            }
+        }
         m_leftPages->setCurrentWidget(page("tsTOC"));
         m_toc->FocusNode(row.Node);
         FlashCurrentRow(m_toc->View());

@@ -241,6 +241,31 @@ private Q_SLOTS:
         QVERIFY(outline->currentIndex().isValid());
         QCOMPARE(window.StudyPage()->FocusedNode(), row.Node);
     }
+
+    // In a Japanese application a hit clicked while the sequences tab shows is located there.
+    void japaneseHitLocatedInTheSequencesTree() {
+        TFrmMain window({QStringLiteral("quellon")});
+        window.show();
+        window.OpenApplication(QStringLiteral(QUELLON_SOURCE_DIR "/tests/fixtures/lifecycle/jp-app"), true);
+        QCOMPARE(window.DmParse->ApplicationInfo->Region, QStringLiteral("jp"));
+        TSearchController* search = window.SearchController();
+        search->Dialog()->Prepare(false, QStringLiteral("jp"), window.DmParse->ApplicationInfo.get(), false);
+        QVERIFY(runSearch(window, QStringLiteral("document j1")));
+        TSearchPane* pane = search->Pane();
+        QCOMPARE(pane->TocList()->topLevelItemCount(), 1);
+        const TLeafInfo* found = search->Results().TocRows[0].Node->Data().LeafInfo;
+        QVERIFY(found);
+        QWidget* sequences = window.LeftPages()->findChild<QWidget*>(QStringLiteral("tsSequences"));
+        window.LeftPages()->setCurrentWidget(sequences);
+        QTreeWidgetItem* first = pane->TocList()->topLevelItem(0);
+        pane->TocList()->setCurrentItem(first);
+        Q_EMIT pane->TocList()->itemClicked(first, 3);
+        QCOMPARE(window.LeftPages()->currentWidget(), sequences);
+        TVirtualNode* focused = window.SequenceTree()->FocusedNode();
+        QVERIFY(focused && focused->Data().LeafInfo);
+        QCOMPARE(focused->Data().LeafInfo->ID, found->ID);
+        QCOMPARE(focused->Data().LeafInfo->SubmInfo, found->SubmInfo);
+    }
 };
 
 QTEST_MAIN(TestSearch)

@@ -317,6 +317,10 @@ TTocSearchCriteria TfrmSearch::TocCriteria() const {
     for (int i = 0; i < m_types->count(); ++i)
         if (m_types->item(i)->checkState() == Qt::Checked)
             c.SubmissionTypes << m_types->item(i)->data(Qt::UserRole).toString();
+    // Every type ticked restricts nothing: a sequence whose type the list does not know (an older
+    // code, a typo in the envelope) must still be found.
+    if (c.SubmissionTypes.size() == m_types->count())
+        c.SubmissionTypes.clear();
     for (int i = 0; i < m_sequences->count(); ++i)
         if (m_sequences->item(i)->checkState() == Qt::Checked)
             c.Sequences << m_sequences->item(i)->data(Qt::UserRole).toString();
