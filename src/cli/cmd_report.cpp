@@ -1,4 +1,4 @@
-// quellon-cli report chronology|tracking|attributes|studies|activities|toc DIR --out FILE
+// quellon-cli report chronology|tracking|attributes|xrefs|studies|activities|toc DIR --out FILE
 // Opens DIR like the viewer and writes one report; the file's ending (.html, .txt, .xlsx) picks
 // the format, as the save dialogs of the report windows do.
 
@@ -10,6 +10,7 @@
 #include "nav/population.h"
 #include "nav/virtualtree.h"
 #include "reports/chronology.h"
+#include "reports/crossrefs.h"
 #include "reports/reportlists.h"
 #include "reports/trackingtable.h"
 #include "reports/treeexport.h"
@@ -21,7 +22,7 @@
 namespace {
 
 const char* const kUsage = "Usage: quellon-cli report KIND DIR --out FILE\n"
-                           "  KIND  chronology | tracking | attributes | studies | activities | toc\n"
+                           "  KIND  chronology | tracking | attributes | xrefs | studies | activities | toc\n"
                            "  FILE  ending in .html, .txt or .xlsx (tracking: .htm for HTML; attributes, studies and\n"
                            "        activities: .html or .xlsx)\n";
 
@@ -82,8 +83,9 @@ int RunReport(const QStringList& args) {
         }
     }
     static const QStringList kinds = {QStringLiteral("chronology"), QStringLiteral("tracking"),
-                                      QStringLiteral("attributes"), QStringLiteral("studies"),
-                                      QStringLiteral("activities"), QStringLiteral("toc")};
+                                      QStringLiteral("attributes"), QStringLiteral("xrefs"),
+                                      QStringLiteral("studies"),    QStringLiteral("activities"),
+                                      QStringLiteral("toc")};
     if (!kinds.contains(kind) || dir.isEmpty() || out.isEmpty())
         return usage();
     const TExportFormat format =
@@ -134,6 +136,14 @@ int RunReport(const QStringList& args) {
         written = format == TExportFormat::Html
                       ? ExportSectionAttributesToHtml(out, groups, app.Region, caption, &error)
                       : ExportSectionAttributesToExcel(out, groups, app.Region, caption, &error);
+    } else if (kind == QLatin1String("xrefs")) {
+        // The whole dossier's shared files, listed as the cross-references window shows them.
+        std::vector<TLeafInfo*> shared = BuildReferrencedFileList(dm, nullptr);
+        if (shared.empty())
+            return fail(QStringLiteral("no leaf of %1 shares its file with another leaf").arg(dossier.Folder));
+        TVirtualTree tree;
+        BuildReferencedFilesTree(tree, dm, std::move(shared), caption, QString());
+        written = writeList(out, ReferencedFilesListRows(state, tree), caption, &error);
     } else if (kind == QLatin1String("studies")) {
         const std::vector<TStudyListItem> studies = CollectStudies(dm);
         std::vector<const TStudyListItem*> all;

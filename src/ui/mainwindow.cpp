@@ -1190,6 +1190,7 @@ void TFrmMain::buildReports() {
     }
     connect(m_treePopup->Action(P::ExportTOC), &QAction::triggered, this,
             [this] { m_reports->ExportTree(m_popupTree); });
+    connectStudyList();
 }
 
 // ---- search ----

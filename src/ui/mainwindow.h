@@ -232,6 +232,8 @@ private:
     TFrmReferrencedSF* m_xrefForm = nullptr;
     TCrossReferenceMarker* m_xrefMarker = nullptr;
     void buildStudyView();
+    // The studies list's way into the study view (after buildReports).
+    void connectStudyList();
     // Starts the background cross-reference check of a tree after node was filled.
     void startCrossReferenceCheck(TVirtualTree* tree, TVirtualNode* node);
 };

@@ -504,6 +504,7 @@ TEST(ReportCli, WritesEachReportAndRefusesEndingsItDoesNotOffer) {
         {"studies", stfApp, "s.txt"},     // the studies list offers HTML and spreadsheet only
         {"chronology", stfApp, "c.xls"},  // workbooks are written as .xlsx
         {"attributes", stfApp, "a.html"}, // no section carries attributes
+        {"xrefs", stfApp, "x.html"},      // no document is shared by two leaves
     };
     for (const auto& c : refused) {
         const QString out = dir.filePath(QString::fromLatin1(c.file));
@@ -512,6 +513,52 @@ TEST(ReportCli, WritesEachReportAndRefusesEndingsItDoesNotOffer) {
         EXPECT_FALSE(r.err.isEmpty()) << c.kind << " " << c.file;
         EXPECT_FALSE(QFile::exists(out)) << c.kind << " " << c.file;
     }
+}
+
+// The fixture's second sequence uses the overview of the first; its other documents are its own.
+// Every format lists the shared file once per leaf, as the cross-references window groups them:
+// file, sequence, the sections outermost first, the leaf's title.
+TEST(ReportCli, CrossReferenceListHasOneRowPerLeafOfASharedFile) {
+    QTemporaryDir dir;
+    const QString shared = QStringLiteral(QUELLON_FIXTURES_DIR "/xref/app");
+
+    const QString xlsx = dir.filePath(QStringLiteral("xrefs.xlsx"));
+    readertest::CliRun r = readertest::RunCli({"report", "xrefs", shared, "--out", xlsx}, 60000);
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    const QMap<QString, QString> cells = xlsxtest::ReadCells(xlsx);
+    EXPECT_EQ((QStringList{cells.value("B2"), cells.value("C2"), cells.value("D2"), cells.value("E2")}),
+              (QStringList{"File", "Sequence", "Section", "Title"}));
+    EXPECT_EQ(cells.value("B3"), QLatin1String("m2/overview.pdf"));
+    EXPECT_TRUE(cells.value("C3").startsWith(QLatin1String("0000"))) << qPrintable(cells.value("C3"));
+    EXPECT_EQ(cells.value("E3"), QLatin1String("Overview"));
+    EXPECT_EQ(cells.value("B4"), QLatin1String("m2/overview.pdf"));
+    EXPECT_TRUE(cells.value("C4").startsWith(QLatin1String("0001"))) << qPrintable(cells.value("C4"));
+    EXPECT_EQ(cells.value("E4"), QLatin1String("Overview again"));
+    // Both leaves sit in the clinical overview of Module 2: the outer section comes first.
+    const QStringList sections = cells.value("D3").split(QStringLiteral(" / "));
+    ASSERT_EQ(sections.size(), 2) << qPrintable(cells.value("D3"));
+    EXPECT_TRUE(sections[0].contains(QLatin1String("Module 2"), Qt::CaseInsensitive)) << qPrintable(sections[0]);
+    EXPECT_TRUE(sections[1].startsWith(QLatin1String("2.5"))) << qPrintable(sections[1]);
+    EXPECT_EQ(cells.value("D4"), cells.value("D3"));
+    // Files used once (solo.pdf, each sequence's regional file) are not listed.
+    EXPECT_FALSE(cells.contains(QStringLiteral("B5")));
+
+    const QString txt = dir.filePath(QStringLiteral("xrefs.txt"));
+    r = readertest::RunCli({"report", "xrefs", shared, "--out", txt}, 60000);
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    const QStringList lines = readLines(txt, QStringConverter::Utf8);
+    ASSERT_EQ(lines.size(), 7) << qPrintable(lines.join('\n'));
+    EXPECT_TRUE(lines[3].startsWith(QLatin1String("File        Sequence"))) << qPrintable(lines[3]);
+    EXPECT_TRUE(lines[4].startsWith(QLatin1String("m2/overview.pdf0000"))) << qPrintable(lines[4]);
+    EXPECT_TRUE(lines[5].endsWith(QLatin1String("Overview again"))) << qPrintable(lines[5]);
+
+    const QString html = dir.filePath(QStringLiteral("xrefs.html"));
+    r = readertest::RunCli({"report", "xrefs", shared, "--out", html}, 60000);
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    const QStringList page = readLines(html, QStringConverter::Utf8);
+    EXPECT_EQ(page.count(QStringLiteral("<td>m2/overview.pdf</td>")), 2);
+    EXPECT_TRUE(page.contains(QStringLiteral("<td>Overview again</td>")));
+    EXPECT_FALSE(page.contains(QStringLiteral("<td>Solo</td>")));
 }
 
 } // namespace

@@ -1,11 +1,15 @@
 // The report windows: rows, column sorting and its direction, the tracking table's cells and
-// envelope details, the studies list's boxes and search, the activities list's choice, and the
-// section attributes tree.
+// envelope details, the studies list's boxes, search and way into the study view, the activities
+// list's choice, the section attributes tree, and the language strings and layout files the
+// windows take when shown and on a language switch.
 
+#include "app/folders.h"
+#include "app/langmodule.h"
 #include "model/dmparse.h"
 #include "nav/virtualtree.h"
 #include "regional/admintypes.h"
 #include "reports/reportlists.h"
+#include "ui/docs/documentarea.h"
 #include "ui/mainwindow.h"
 #include "ui/nav/mainmenus.h"
 #include "ui/nav/treepopup.h"
@@ -14,6 +18,9 @@
 #include "ui/reports/sectionattrwindow.h"
 #include "ui/reports/studylistwindow.h"
 #include "ui/reports/trackingtablewindow.h"
+#include "ui/study/studyframe.h"
+#include "ui/study/studypage.h"
+#include "ui/xref/referrencedsf.h"
 
 #include "../core/model_builder.h"
 #include "ui_support.h"
@@ -24,9 +31,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -45,20 +56,27 @@ struct TSeenWindow {
     QStringList FirstColumn;
 };
 
-// Watches for the next modal window, records it and accepts it, so a command that shows a window
-// modally returns to the test.
-void closeNextModal(TSeenWindow& seen) {
+// Hands the next modal window to act once it shows, so a command that shows a window modally
+// returns to the test; act must close it.
+void onNextModal(std::function<void(QDialog*)> act) {
     auto* poll = new QTimer;
     poll->setInterval(10);
     int tries = 0;
-    QObject::connect(poll, &QTimer::timeout, [poll, &seen, tries]() mutable {
+    QObject::connect(poll, &QTimer::timeout, [poll, act, tries]() mutable {
         auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!modal && ++tries < 500)
             return;
         poll->deleteLater();
         poll->stop();
-        if (!modal)
-            return;
+        if (modal)
+            act(modal);
+    });
+    poll->start();
+}
+
+// Records the next modal window and accepts it.
+void closeNextModal(TSeenWindow& seen) {
+    onNextModal([&seen](QDialog* modal) {
         seen.Name = modal->objectName();
         if (auto* list = modal->findChild<QTreeWidget*>(QStringLiteral("lbReport"))) {
             for (int c = 0; c < list->columnCount(); ++c)
@@ -67,7 +85,20 @@ void closeNextModal(TSeenWindow& seen) {
         }
         modal->accept();
     });
-    poll->start();
+}
+
+template <typename T> QString textOf(const QWidget* window, const char* name) {
+    const T* w = window->findChild<T*>(QLatin1String(name));
+    return w ? w->text() : QStringLiteral("<no %1>").arg(QLatin1String(name));
+}
+
+// Texts of the visible entries of a menu.
+QStringList visibleEntries(const QMenu* menu) {
+    QStringList out;
+    for (const QAction* a : menu->actions())
+        if (a->isVisible() && !a->isSeparator())
+            out << a->text();
+    return out;
 }
 
 std::unique_ptr<TEuEnvelope> envelope(const char* country, const char* product) {
@@ -258,6 +289,173 @@ private Q_SLOTS:
         QVERIFY(attr.ExportTo(out.filePath(QStringLiteral("a.xlsx"))));
         QVERIFY(!attr.ExportTo(out.filePath(QStringLiteral("a.txt"))));
         QVERIFY(!QFile::exists(out.filePath(QStringLiteral("a.txt"))));
+    }
+
+    // "Display Study Info" follows the selection, never for a section extension; the list's menu
+    // offers its entries only for a selected row; a chosen study is handed on and the window closes.
+    void studyListDisplaysTheChosenStudy() {
+        std::vector<TStudyListItem> studies = {
+            {QStringLiteral("TX-1"), QStringLiteral("Rat toxicity"), QStringLiteral("Nonclinical"), {}, {}, nullptr},
+            {QStringLiteral("node-extension"), QStringLiteral("Extra"), QStringLiteral("Clinical"), {}, {}, nullptr}};
+        TFrmStudyList w(studies, QStringLiteral("NDA 1"), QString());
+        QStringList selected, opened;
+        w.OnStudySelected = [&](const TStudyListItem& s) { selected << s.StudyID; };
+        w.OnDisplayStudyInfo = [&](const TStudyListItem& s) { opened << s.StudyID; };
+        QPushButton* display = w.DisplayStudyInfoButton();
+        QVERIFY(!display->isEnabled());
+        QVERIFY(visibleEntries(w.ListMenu()).isEmpty());
+        w.DisplayStudyInfo();
+        QVERIFY(opened.isEmpty());
+
+        // Sorted by ID, the extension comes first: the row, not its position, decides.
+        Q_EMIT w.List()->header()->sectionClicked(2);
+        QCOMPARE(column(w.List(), 2), (QStringList{"node-extension", "TX-1"}));
+        w.List()->setCurrentItem(w.List()->topLevelItem(0));
+        QVERIFY(!display->isEnabled());
+        QCOMPARE(visibleEntries(w.ListMenu()), (QStringList{"Display Study Info", "Export"}));
+        QVERIFY(!w.ListMenu()->actions().constFirst()->isEnabled());
+        w.List()->setCurrentItem(w.List()->topLevelItem(1));
+        QVERIFY(display->isEnabled());
+        QCOMPARE(selected, (QStringList{"node-extension", "TX-1"}));
+        w.show();
+        display->click();
+        QCOMPARE(opened, QStringList{QStringLiteral("TX-1")});
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QVERIFY(!w.isVisible());
+    }
+
+    // From the main window: the list comes up over the study view, selecting a row focuses the
+    // study in the outline, and "Display Study Info" opens the study's tab.
+    void studyListOpensTheStudyInTheStudyView() {
+        TFrmMain window(QStringList{QStringLiteral("quellon")});
+        window.resize(1100, 700);
+        window.show();
+        window.OpenApplication(QStringLiteral(QUELLON_SOURCE_DIR "/samples/us-demo"), true);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        TStudyPage* page = window.StudyPage();
+        QString focusedText, displayEnabledBefore, caption;
+        bool pageShown = false;
+        onNextModal([&](QDialog* modal) {
+            auto* list = qobject_cast<TFrmStudyList*>(modal);
+            if (!list) {
+                modal->reject();
+                return;
+            }
+            pageShown = window.LeftPages()->currentWidget()->isAncestorOf(page) && !page->NeedsBuild();
+            displayEnabledBefore = list->DisplayStudyInfoButton()->isEnabled() ? "enabled" : "disabled";
+            caption = list->CaptionLabel()->text();
+            list->List()->setCurrentItem(list->List()->topLevelItem(0));
+            focusedText = page->OutlineView()->currentIndex().data().toString();
+            if (!m_screenshots.isEmpty())
+                QVERIFY(list->grab().save(m_screenshots + QStringLiteral("/studies-list.png")));
+            list->DisplayStudyInfoButton()->click();
+        });
+        window.Menus().Studies->trigger();
+        QVERIFY2(pageShown, "the study view is built and in front when the list shows");
+        QCOMPARE(displayEnabledBefore, QStringLiteral("disabled"));
+        // The application's caption, not the one it wears while the study view is built.
+        QVERIFY2(caption.startsWith(window.DmParse->ApplicationInfo->Caption), qPrintable(caption));
+        QVERIFY2(!caption.startsWith(QStringLiteral("Loading")), qPrintable(caption));
+        QVERIFY2(focusedText.startsWith(QStringLiteral("<HTX-302>")), qPrintable(focusedText));
+        QVERIFY(!QApplication::activeModalWidget());
+        auto* frame = window.DocumentArea()->findChild<TFrameStudy*>();
+        QVERIFY(frame);
+        QCOMPARE(window.DocumentArea()->TabRecord(0)->STFLeafInfo->STFStudyID, QStringLiteral("HTX-302"));
+        window.close();
+    }
+
+    // Shown in German, the report windows take the language's captions, column headers and
+    // placeholder; an open cross-references window re-labels when the language switches.
+    void reportWindowsTakeTheLanguage() {
+        DmLang().ChangeApplicationLanguage(QStringLiteral("de"));
+        TDmParse parse;
+        AddModelSequence(parse, QStringLiteral("0000"), QStringLiteral("us"));
+        std::unique_ptr<TFrmReportList> chronology(
+            CreateChronologyWindow(*parse.ApplicationInfo, parse.UserSettings, QStringLiteral("NDA 1"), nullptr));
+        TFrmStudyList studies({}, QStringLiteral("NDA 1"), QString());
+        TFrmSubmissionMatrix matrix(*parse.ApplicationInfo, parse.UserSettings);
+        TFrmSectionAttr attributes({}, QStringLiteral("us"), QStringLiteral("NDA 1"));
+        for (QWidget* w : std::initializer_list<QWidget*>{chronology.get(), &studies, &matrix, &attributes})
+            w->show();
+        QCOMPARE(chronology->windowTitle(), QStringLiteral("Chronologie"));
+        QCOMPARE(chronology->List()->headerItem()->text(2), QStringLiteral("Einreichungsart"));
+        QCOMPARE(textOf<QPushButton>(chronology.get(), "btnExport"), QStringLiteral("&Exportieren"));
+        QCOMPARE(studies.windowTitle(), QStringLiteral("Studien"));
+        QCOMPARE(studies.List()->headerItem()->text(1), QStringLiteral("Studienart"));
+        QCOMPARE(studies.ClinicalBox()->text(), QStringLiteral("Klinisch"));
+        QCOMPARE(studies.DisplayStudyInfoButton()->text(), QStringLiteral("Studienangaben anzeigen"));
+        QVERIFY(studies.SearchBox()->placeholderText().startsWith(QStringLiteral("Studien-ID")));
+        QCOMPARE(textOf<QLabel>(&matrix, "lblAgency"), QStringLiteral("Behörde:"));
+        QCOMPARE(attributes.windowTitle(), QStringLiteral("Liste der Abschnittsattribute"));
+        QCOMPARE(textOf<QPushButton>(&attributes, "btnOK"), QStringLiteral("OK"));
+        DmLang().ChangeApplicationLanguage(QStringLiteral("en"));
+
+        TFrmMain window(QStringList{QStringLiteral("quellon")});
+        window.show();
+        window.OpenApplication(QStringLiteral(QUELLON_SOURCE_DIR "/tests/fixtures/xref/app"), true);
+        window.TocTree()->Tree().FullExpand();
+        TVirtualNode* again = nullptr;
+        for (TVirtualNode* n : window.TocTree()->Tree().Nodes())
+            if (n->Data().NodeType == ntLeaf && n->Data().LeafInfo && n->Data().LeafInfo->ID == "ov-again")
+                again = n;
+        QVERIFY(again);
+        QVERIFY(window.ShowCrossReferences(&again->Data()));
+        TFrmReferrencedSF* xrefs = window.FrmReferrencedSF();
+        QCOMPARE(visibleEntries(xrefs->TreeMenu()), (QStringList{"Open", "Expand All", "Collapse All"}));
+        window.ChangeLanguage(QStringLiteral("de"));
+        QCOMPARE(xrefs->windowTitle(), QStringLiteral("Querverweise"));
+        QCOMPARE(visibleEntries(xrefs->TreeMenu()), (QStringList{"Öffnen", "Alle aufklappen", "Alle zuklappen"}));
+        window.ChangeLanguage(QStringLiteral("en"));
+        QCOMPARE(xrefs->windowTitle(), QStringLiteral("Cross-references"));
+        xrefs->hide();
+        window.close();
+    }
+
+    // Each report window applies its layout file when shown: the named control gets the file's
+    // width (as its least width, the windows being laid out by Qt).
+    void reportWindowsApplyTheirLayoutFiles() {
+        struct Case {
+            const char* window;
+            const char* control;
+        };
+        const Case cases[] = {{"FrmStudyList", "btnDisplayStudyInfo"}, {"FrmSubmissionInfoList", "btnExport"},
+                              {"FrmSubmissionMatrix", "lblAgency"},    {"FrmSectionAttr", "btnOK"},
+                              {"FrmExportedResultDialog", "btnOpen"},  {"FrmReferrencedSF", "btnOK"}};
+        QTemporaryDir app;
+        QVERIFY(QDir().mkpath(app.path() + QStringLiteral("/positions/en")));
+        for (const Case& c : cases) {
+            QFile file(app.path() + QStringLiteral("/positions/en/%1.xml").arg(QLatin1String(c.window)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QStringLiteral("<layout><controls><%1 height=\"30\" left=\"5\" top=\"5\" width=\"333\"/>"
+                                      "</controls></layout>")
+                           .arg(QLatin1String(c.control))
+                           .toUtf8());
+        }
+        SetAppFolderOverride(app.path() + QLatin1Char('/'));
+
+        TDmParse parse;
+        AddModelSequence(parse, QStringLiteral("0000"), QStringLiteral("us"));
+        TNodeDisplayState state;
+        state.Parse = &parse;
+        std::vector<std::unique_ptr<QWidget>> windows;
+        windows.emplace_back(new TFrmStudyList({}, QStringLiteral("NDA 1"), QString()));
+        windows.emplace_back(
+            CreateChronologyWindow(*parse.ApplicationInfo, parse.UserSettings, QStringLiteral("NDA 1"), nullptr));
+        windows.emplace_back(new TFrmSubmissionMatrix(*parse.ApplicationInfo, parse.UserSettings));
+        windows.emplace_back(new TFrmSectionAttr({}, QStringLiteral("us"), QStringLiteral("NDA 1")));
+        windows.emplace_back(new TFrmExportedResultDialog(QStringLiteral("done"), QStringLiteral("/tmp/x.txt")));
+        windows.emplace_back(new TFrmReferrencedSF(parse, state));
+        for (size_t i = 0; i < windows.size(); ++i) {
+            QWidget* w = windows[i].get();
+            QCOMPARE(w->objectName(), QLatin1String(cases[i].window));
+            auto* control = w->findChild<QWidget*>(QLatin1String(cases[i].control));
+            QVERIFY2(control, cases[i].control);
+            QVERIFY(control->minimumWidth() != 333);
+            w->show();
+            QVERIFY2(control->minimumWidth() == 333, cases[i].window);
+            w->hide();
+        }
+        SetAppFolderOverride(QStringLiteral(QUELLON_BIN_DIR));
     }
 };
 

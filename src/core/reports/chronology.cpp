@@ -32,8 +32,9 @@ TListViewData BuildChronology(const TApplicationInfo& app, const TSettings& sett
     TListViewData list;
     const bool applicantColumn =
         region == QLatin1String("ca") || region == QLatin1String("jp") || region == QLatin1String("ch");
-    list.Columns = {region == QLatin1String("ch") ? text("ectd.agency", "Agency") : QStringLiteral("Submission Date"),
-                    QStringLiteral("Sequence"), QStringLiteral("Submission Type"),
+    list.Columns = {region == QLatin1String("ch") ? text("ectd.agency", "Agency")
+                                                  : text("ectd.subm.date", "Submission Date"),
+                    text("ectd.sequence", "Sequence"), text("ectd.subm.type", "Submission Type"),
                     applicantColumn ? text("ectd.applicant", "Applicant") : text("ectd.company.name", "Company Name")};
     for (int i = 0; i < app.GetSubmissionCount(); ++i) {
         const TSubmissionInfo& s = *app.GetSubmissionByIndex(i);

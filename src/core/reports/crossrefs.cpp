@@ -288,3 +288,25 @@ QString GetReferencedNodeText(const TNodeDisplayState& state, const TVirtualNode
     return QLatin1Char('<') + state.Text("str.delete.standard") + QLatin1Char(' ') + seq + QStringLiteral("> ") +
            target->title;
 }
+
+TListViewData ReferencedFilesListRows(const TNodeDisplayState& state, const TVirtualTree& tree) {
+    TListViewData list;
+    list.Columns = {LangStrOr(QStringLiteral("ectd.file"), QStringLiteral("File")),
+                    LangStrOr(QStringLiteral("ectd.sequence"), QStringLiteral("Sequence")),
+                    LangStrOr(QStringLiteral("ectd.section"), QStringLiteral("Section")),
+                    LangStrOr(QStringLiteral("ectd.title"), QStringLiteral("Title"))};
+    for (TVirtualNode* n : tree.Nodes()) {
+        if (n->Data().NodeType != ntLeaf)
+            continue;
+        // Up from the leaf: its sections, then the sequence, then the file below the root.
+        QStringList above;
+        for (const TVirtualNode* p = n->Parent(); p && p->Data().NodeType != ntApplication; p = p->Parent())
+            above.prepend(GetReferencedNodeText(state, p));
+        if (above.size() < 2)
+            continue;
+        const QString file = above.takeFirst();
+        const QString sequence = above.takeFirst();
+        list.Rows.push_back({file, {sequence, above.join(QStringLiteral(" / ")), GetReferencedNodeText(state, n)}});
+    }
+    return list;
+}

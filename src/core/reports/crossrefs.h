@@ -3,6 +3,8 @@
 // document file. The list is computed from the model alone, so a worker thread may build it while
 // the window shows the trees; the marks it leads to are written into tree records by the GUI thread.
 
+#include "reports/listexport.h"
+
 #include <QString>
 #include <atomic>
 #include <vector>
@@ -46,3 +48,8 @@ TVirtualNode* BuildReferencedFilesTree(TVirtualTree& tree, TDmParse& parse, std:
                                        const QString& displayInfo, const QString& fromTag);
 // Text of a node of that tree; a delete leaf reads as in the table of contents of the given view.
 QString GetReferencedNodeText(const TNodeDisplayState& state, const TVirtualNode* node);
+
+// The window's tree as rows for the report writers, one per leaf node in tree order: the shared
+// file (the row caption), the leaf's sequence, its enclosing sections outermost first joined with
+// " / ", and the leaf's text, each as the window shows it.
+TListViewData ReferencedFilesListRows(const TNodeDisplayState& state, const TVirtualTree& tree);

@@ -4,6 +4,7 @@
 #include "model/displaylookup.h"
 #include "model/dmparse.h"
 #include "nav/activities.h"
+#include "nav/virtualtree.h"
 #include "regional/admintypes.h"
 #include "stf/stfreader.h"
 
@@ -45,8 +46,10 @@ QString ActivityDateText(const QString& submissionDate) {
 
 TListViewData ReguActListRows(const std::vector<TReguActListItem>& items) {
     TListViewData list;
-    list.Columns = {QStringLiteral(" "), QStringLiteral("Submission ID"), QStringLiteral("Submission Type"),
-                    QStringLiteral("Submission Date"), QStringLiteral("Submission Unit(s)")};
+    list.Columns = {QStringLiteral(" "), LangStrOr(QStringLiteral("ectd.subm.id"), QStringLiteral("Submission ID")),
+                    LangStrOr(QStringLiteral("ectd.subm.type"), QStringLiteral("Submission Type")),
+                    LangStrOr(QStringLiteral("ectd.subm.date"), QStringLiteral("Submission Date")),
+                    LangStrOr(QStringLiteral("ectd.subm.units"), QStringLiteral("Submission Unit(s)"))};
     for (const TReguActListItem& item : items) {
         const TSubmissionInfo* s = item.actSubmInfo;
         list.Rows.push_back(
@@ -120,12 +123,32 @@ bool StudyMatches(const TStudyListItem& study, bool nonclinical, bool clinical, 
 
 TListViewData StudyListRows(const std::vector<const TStudyListItem*>& studies, const QString& idHeader) {
     TListViewData list;
-    list.Columns = {QStringLiteral(" "), QStringLiteral("Study Type"),
-                    idHeader.isEmpty() ? QStringLiteral("Study ID") : idHeader, QStringLiteral("Title")};
+    list.Columns = {QStringLiteral(" "), LangStrOr(QStringLiteral("ectd.study.type"), QStringLiteral("Study Type")),
+                    idHeader.isEmpty() ? LangStrOr(QStringLiteral("ectd.study.id"), QStringLiteral("Study ID"))
+                                       : idHeader,
+                    LangStrOr(QStringLiteral("ectd.title"), QStringLiteral("Title"))};
     for (const TStudyListItem* study : studies)
         list.Rows.push_back({study->StudyType == QLatin1String("Clinical") ? QStringLiteral("1") : QStringLiteral("0"),
                              {study->StudyType, study->StudyID, study->StudyTitle}});
     return list;
+}
+
+TVirtualNode* FindStudyListNode(const TVirtualTree& outline, const TStudyListItem& study) {
+    TVirtualNode* sameId = nullptr;
+    for (TVirtualNode* n : outline.Nodes()) {
+        const TSTFLeafInfo* stf = n->Data().NodeType == ntSTFCompositeSection ? n->Data().STFLeafInfo : nullptr;
+        // A hidden study node cannot be shown to the user.
+        if (!stf || stf->STFStudyID != study.StudyID || !n->IsVisible())
+            continue;
+        const bool sameFile = (study.Leaf && std::find(stf->STFLeafInfoList.begin(), stf->STFLeafInfoList.end(),
+                                                       study.Leaf) != stf->STFLeafInfoList.end()) ||
+                              (!study.FileName.isEmpty() && stf->STFFileName == study.FileName);
+        if (sameFile)
+            return n;
+        if (!sameId)
+            sameId = n;
+    }
+    return sameId;
 }
 
 bool ExportStudyListToHtml(const QString& fileName, const TListViewData& list, const QString& caption, QString* error) {

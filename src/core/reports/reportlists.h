@@ -7,6 +7,8 @@
 #include <vector>
 
 class TDmParse;
+class TVirtualNode;
+class TVirtualTree;
 struct TSettings;
 
 // ---- Regulatory activities ----
@@ -47,6 +49,10 @@ bool StudyMatches(const TStudyListItem& study, bool nonclinical, bool clinical, 
 // An icon column, "Study Type", "Study ID" (or idHeader when not empty) and "Title", for the given
 // studies; each row's icon cell holds "0" for nonclinical and "1" for clinical.
 TListViewData StudyListRows(const std::vector<const TStudyListItem*>& studies, const QString& idHeader = {});
+// The study's node in the study view's outline: a study node of the same study ID whose versions
+// include the study's leaf or file, else the first one of that ID; hidden nodes are passed over;
+// nullptr when there is none.
+TVirtualNode* FindStudyListNode(const TVirtualTree& outline, const TStudyListItem& study);
 // The studies list as HTML: bold header, the application number line, every column but the icon.
 bool ExportStudyListToHtml(const QString& fileName, const TListViewData& list, const QString& caption,
                            QString* error = nullptr);

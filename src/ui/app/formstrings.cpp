@@ -104,6 +104,9 @@ void ChangeFormDisplayStrings(QWidget* window, const TDmLang& lang) {
         } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
             if (const QString t = str(edit, "Text"); !t.isEmpty())
                 edit->setText(t);
+            // The grey text an empty edit shows.
+            if (const QString t = str(edit, "TextHint"); !t.isEmpty())
+                edit->setPlaceholderText(t);
         } else if (auto* tool = qobject_cast<QToolButton*>(w)) {
             if (const QString t = str(tool, "Caption"); !t.isEmpty())
                 tool->setText(t);

@@ -62,6 +62,10 @@ void TReportCommands::ShowActivities() {
 void TReportCommands::ShowStudies() {
     if (!hasContents())
         return;
+    // Taken first: while the study view builds, the application's caption reads "Loading...".
+    const QString caption = m_appCaption();
+    if (ShowStudyView)
+        ShowStudyView();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::vector<TStudyListItem> studies = CollectStudies(m_parse);
     const QString region = m_parse.ApplicationInfo->Region;
@@ -69,7 +73,9 @@ void TReportCommands::ShowStudies() {
     const bool otherIdName = region == QLatin1String("eu") || region == QLatin1String("ca") ||
                              region == QLatin1String("za") || region == QLatin1String("gc");
     const QString idHeader = otherIdName ? DmLang().GetFormCaption(QStringLiteral("FrmNodeDetail")) : QString();
-    TFrmStudyList w(std::move(studies), m_appCaption(), idHeader, m_window);
+    TFrmStudyList w(std::move(studies), caption, idHeader, m_window);
+    w.OnStudySelected = FocusStudy;
+    w.OnDisplayStudyInfo = OpenStudy;
     QApplication::restoreOverrideCursor();
     w.exec();
 }

@@ -11,6 +11,7 @@ class TNavTree;
 class TSubmissionInfo;
 class TSectionInfo;
 class QWidget;
+struct TStudyListItem;
 
 class TReportCommands final : public QObject {
     Q_OBJECT
@@ -22,6 +23,11 @@ public:
     // Chosen activity opens in the regulatory activity view; a section shows in the sequences tree.
     std::function<void(TSubmissionInfo*)> OpenActivity;
     std::function<void(const TSectionInfo*)> ShowSection;
+    // The studies list: the study view comes to the front (built when needed) before the list
+    // shows; a selected study is focused there, and "Display Study Info" opens it in a tab.
+    std::function<void()> ShowStudyView;
+    std::function<void(const TStudyListItem&)> FocusStudy;
+    std::function<void(const TStudyListItem&)> OpenStudy;
 
     void ShowChronology();
     void ShowTrackingTable();

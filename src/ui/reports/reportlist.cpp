@@ -4,6 +4,7 @@
 #include "app/log.h"
 #include "ui/app/formstrings.h"
 #include "ui/app/messages.h"
+#include "ui/app/windowlayout.h"
 
 #include <QDesktopServices>
 #include <QDialogButtonBox>
@@ -85,6 +86,7 @@ void TFrmReportList::showEvent(QShowEvent* event) {
     ChangeFormDisplayStrings(this, DmLang());
     if (KeepCaptionOnShow || windowTitle().isEmpty())
         setWindowTitle(caption);
+    ApplyWindowLayout(this, DmLang().ApplicationLanguage);
     QDialog::showEvent(event);
 }
 

@@ -2,7 +2,9 @@
 
 #include "app/langmodule.h"
 #include "app/log.h"
+#include "ui/app/formstrings.h"
 #include "ui/app/messages.h"
+#include "ui/app/windowlayout.h"
 #include "ui/reports/reportlist.h"
 
 #include <QApplication>
@@ -23,6 +25,7 @@ TFrmSectionAttr::TFrmSectionAttr(const std::vector<const TSectionInfo*>& section
     resize(560, 460);
     auto* layout = new QVBoxLayout(this);
     auto* label = new QLabel(displayInfo, this);
+    label->setObjectName(QStringLiteral("lblAN"));
     label->setTextFormat(Qt::PlainText);
     layout->addWidget(label);
     m_tree = new QTreeWidget(this);
@@ -44,8 +47,10 @@ TFrmSectionAttr::TFrmSectionAttr(const std::vector<const TSectionInfo*>& section
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     m_export = new QPushButton(QStringLiteral("Export"), this);
+    m_export->setObjectName(QStringLiteral("btnExport"));
     m_export->setEnabled(!m_groups.empty());
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("btnOK"));
     buttons->addWidget(m_export);
     buttons->addWidget(ok);
     layout->addLayout(buttons);
@@ -70,6 +75,12 @@ TFrmSectionAttr::TFrmSectionAttr(const std::vector<const TSectionInfo*>& section
                            LangStrOr(QStringLiteral("str.warning"), QStringLiteral("Warning")));
         }
     });
+}
+
+void TFrmSectionAttr::showEvent(QShowEvent* event) {
+    ChangeFormDisplayStrings(this, DmLang());
+    ApplyWindowLayout(this, DmLang().ApplicationLanguage);
+    QDialog::showEvent(event);
 }
 
 QString TFrmSectionAttr::ProposedExportName() const {

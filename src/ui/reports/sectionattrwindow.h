@@ -24,6 +24,10 @@ public:
     QTreeWidget* Tree() const { return m_tree; }
     QPushButton* ExportButton() const { return m_export; }
 
+protected:
+    // The language's strings and layout for this window.
+    void showEvent(QShowEvent* event) override;
+
 private:
     std::vector<TSectionAttrGroup> m_groups;
     QString m_region;

@@ -10,6 +10,12 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+namespace {
+
+const QStringList kStudyExportFilters = {QStringLiteral("Html Files (*.html)"), QStringLiteral("Excel File(*.xlsx)")};
+
+} // namespace
+
 TFrmStudyList::TFrmStudyList(std::vector<TStudyListItem> studies, const QString& displayCaption,
                              const QString& idHeader, QWidget* parent)
     : TFrmReportList(QStringLiteral("FrmStudyList"), QStringLiteral("Studies"), parent), m_studies(std::move(studies)),
@@ -17,13 +23,16 @@ TFrmStudyList::TFrmStudyList(std::vector<TStudyListItem> studies, const QString&
     SetDisplayCaption(displayCaption);
     auto* row = new QHBoxLayout;
     m_nonclinical = new QCheckBox(QStringLiteral("Nonclinical"), this);
+    m_nonclinical->setObjectName(QStringLiteral("cbNonclinical"));
     m_clinical = new QCheckBox(QStringLiteral("Clinical"), this);
+    m_clinical->setObjectName(QStringLiteral("cbClinical"));
     m_nonclinical->setChecked(true);
     m_clinical->setChecked(true);
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("edtSearch"));
     m_search->setPlaceholderText(QStringLiteral("Study ID, Study Title or Categories..."));
     auto* search = new QPushButton(QStringLiteral("Search"), this);
+    search->setObjectName(QStringLiteral("btnSearch"));
     row->addWidget(m_nonclinical);
     row->addWidget(m_clinical);
     row->addWidget(m_search, 1);
@@ -34,31 +43,75 @@ TFrmStudyList::TFrmStudyList(std::vector<TStudyListItem> studies, const QString&
     connect(m_clinical, &QCheckBox::toggled, this, [this] { rebuild(QString()); });
     connect(search, &QPushButton::clicked, this, &TFrmStudyList::Search);
     connect(m_search, &QLineEdit::returnPressed, this, &TFrmStudyList::Search);
-    SetExport(QStringLiteral("Export Study List"),
-              {QStringLiteral("Html Files (*.html)"), QStringLiteral("Excel File(*.xlsx)")}, QStringLiteral("html"),
+    SetExport(QStringLiteral("Export Study List"), kStudyExportFilters, QStringLiteral("html"),
               [this](const QString& file, const TListViewData&, QString* error) {
                   return ExportStudies(file, false, error);
               });
-    // The list's own menu exports only the selected row.
+
+    m_display = new QPushButton(QStringLiteral("Display Study Info"), this);
+    m_display->setObjectName(QStringLiteral("btnDisplayStudyInfo"));
+    m_display->setEnabled(false);
+    AddButton(m_display);
+    connect(m_display, &QPushButton::clicked, this, &TFrmStudyList::DisplayStudyInfo);
+    connect(List(), &QTreeWidget::itemDoubleClicked, this, &TFrmStudyList::DisplayStudyInfo);
+    connect(List(), &QTreeWidget::itemSelectionChanged, this, &TFrmStudyList::selectionChanged);
+
+    // The list's own menu: open the study, or export only the selected row.
+    m_menu = new QMenu(this);
+    m_menuDisplay = m_menu->addAction(QStringLiteral("Display Study Info"));
+    m_menuDisplay->setObjectName(QStringLiteral("miDisplayStudyInfo"));
+    m_menuExport = m_menu->addAction(QStringLiteral("Export"));
+    m_menuExport->setObjectName(QStringLiteral("miExport"));
+    connect(m_menuDisplay, &QAction::triggered, this, &TFrmStudyList::DisplayStudyInfo);
+    connect(m_menuExport, &QAction::triggered, this, &TFrmStudyList::exportSelected);
     List()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(List(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        if (!SelectedStudy())
-            return;
-        QMenu menu(this);
-        QAction* exportOne = menu.addAction(QStringLiteral("Export"));
-        if (menu.exec(List()->viewport()->mapToGlobal(pos)) != exportOne)
-            return;
-        const QString file = ChooseExportFile(
-            this, QStringLiteral("Export Study List"), QStringLiteral("Studies"),
-            {QStringLiteral("Html Files (*.html)"), QStringLiteral("Excel File(*.xlsx)")}, QStringLiteral("html"));
-        QString error;
-        if (!file.isEmpty() && ExportStudies(file, true, &error))
-            AskOpenExportedFile(this, file);
-        else if (!error.isEmpty())
-            ShowMessageBox(this, QMessageBox::Warning, error,
-                           LangStrOr(QStringLiteral("str.warning"), QStringLiteral("Warning")));
-    });
+    connect(List(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { ListMenu()->exec(List()->viewport()->mapToGlobal(pos)); });
     rebuild(QString());
+}
+
+QMenu* TFrmStudyList::ListMenu() {
+    const TStudyListItem* study = SelectedStudy();
+    m_menuDisplay->setVisible(study != nullptr);
+    m_menuDisplay->setEnabled(canDisplay(study));
+    m_menuExport->setVisible(study != nullptr);
+    return m_menu;
+}
+
+bool TFrmStudyList::canDisplay(const TStudyListItem* study) const {
+    // A section extension listed among the studies has no study of its own to show.
+    return study && study->StudyID != QLatin1String("node-extension");
+}
+
+void TFrmStudyList::selectionChanged() {
+    const TStudyListItem* study = SelectedStudy();
+    m_display->setEnabled(canDisplay(study));
+    if (study && OnStudySelected)
+        OnStudySelected(*study);
+}
+
+void TFrmStudyList::DisplayStudyInfo() {
+    const TStudyListItem* study = SelectedStudy();
+    if (!canDisplay(study))
+        return;
+    // The window goes first, so the study's tab is what the user sees next.
+    const TStudyListItem chosen = *study;
+    accept();
+    if (OnDisplayStudyInfo)
+        OnDisplayStudyInfo(chosen);
+}
+
+void TFrmStudyList::exportSelected() {
+    if (!SelectedStudy())
+        return;
+    const QString file = ChooseExportFile(this, QStringLiteral("Export Study List"), QStringLiteral("Studies"),
+                                          kStudyExportFilters, QStringLiteral("html"));
+    QString error;
+    if (!file.isEmpty() && ExportStudies(file, true, &error))
+        AskOpenExportedFile(this, file);
+    else if (!error.isEmpty())
+        ShowMessageBox(this, QMessageBox::Warning, error,
+                       LangStrOr(QStringLiteral("str.warning"), QStringLiteral("Warning")));
 }
 
 void TFrmStudyList::rebuild(const QString& text) {
@@ -67,6 +120,7 @@ void TFrmStudyList::rebuild(const QString& text) {
         if (StudyMatches(s, m_nonclinical->isChecked(), m_clinical->isChecked(), text))
             m_shown.push_back(&s);
     SetRows(StudyListRows(m_shown, m_idHeader));
+    m_display->setEnabled(false);
 }
 
 bool TFrmStudyList::Search() {

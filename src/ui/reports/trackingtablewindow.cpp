@@ -3,7 +3,9 @@
 #include "app/langmodule.h"
 #include "model/model.h"
 #include "regional/admintypes.h"
+#include "ui/app/formstrings.h"
 #include "ui/app/messages.h"
+#include "ui/app/windowlayout.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -48,12 +50,23 @@ TFrmSubmissionMatrix::TFrmSubmissionMatrix(const TApplicationInfo& app, const TS
     m_country->setObjectName(QStringLiteral("cbCountry"));
     m_country->setVisible(false);
     form->addRow(m_country);
-    static const char* const labels[fCount] = {"Agency:",         "Applicant:", "Product:",         "Application#:",
-                                               "Procedure Type:", "Sequence#:", "Submission Type:", "Tracking Number:"};
+    static const struct {
+        const char* name;
+        const char* caption;
+    } labels[fCount] = {{"lblAgency", "Agency:"},
+                        {"lblApplicant", "Applicant:"},
+                        {"lblProduct", "Product:"},
+                        {"lblApplicationNumber", "Application#:"},
+                        {"lblProcedureType", "Procedure Type:"},
+                        {"lblSequenceNumber", "Sequence#:"},
+                        {"lblSubmissionType", "Submission Type:"},
+                        {"lblTrackingNumber", "Tracking Number:"}};
     for (int f = 0; f < fCount; ++f) {
+        auto* label = new QLabel(QString::fromLatin1(labels[f].caption), m_envelope);
+        label->setObjectName(QString::fromLatin1(labels[f].name));
         m_fields[f] = new QLineEdit(m_envelope);
         m_fields[f]->setReadOnly(true);
-        form->addRow(QString::fromLatin1(labels[f]), m_fields[f]);
+        form->addRow(label, m_fields[f]);
     }
     BottomArea()->addWidget(m_envelope);
     connect(List(), &QTreeWidget::currentItemChanged, this,
@@ -135,7 +148,9 @@ TFrmExportedResultDialog::TFrmExportedResultDialog(const QString& displayingInfo
     layout->addWidget(label);
     auto* buttons = new QHBoxLayout;
     auto* open = new QPushButton(QStringLiteral("&Open"), this);
+    open->setObjectName(QStringLiteral("btnOpen"));
     auto* close = new QPushButton(QStringLiteral("&Close"), this);
+    close->setObjectName(QStringLiteral("btnClose"));
     buttons->addStretch(1);
     buttons->addWidget(open);
     buttons->addWidget(close);
@@ -145,4 +160,10 @@ TFrmExportedResultDialog::TFrmExportedResultDialog(const QString& displayingInfo
         accept();
     });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFrmExportedResultDialog::showEvent(QShowEvent* event) {
+    ChangeFormDisplayStrings(this, DmLang());
+    ApplyWindowLayout(this, DmLang().ApplicationLanguage);
+    QDialog::showEvent(event);
 }

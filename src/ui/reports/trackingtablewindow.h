@@ -48,4 +48,7 @@ class TFrmExportedResultDialog final : public QDialog {
     Q_OBJECT
 public:
     TFrmExportedResultDialog(const QString& displayingInfo, const QString& fileName, QWidget* parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };

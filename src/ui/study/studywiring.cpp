@@ -16,6 +16,7 @@
 #include "model/regions.h"
 #include "reports/crossrefs.h"
 #include "reports/crossrefthread.h"
+#include "reports/reportlists.h"
 #include "study/studydocs.h"
 #include "study/studyview.h"
 #include "ui/app/messages.h"
@@ -28,6 +29,7 @@
 
 #include <QLabel>
 #include <QTabWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -170,4 +172,32 @@ bool TFrmMain::ShowCrossReferences(const TItemNodeInfo* record) {
     m_xrefForm->show();
     m_xrefForm->raise();
     return true;
+}
+
+void TFrmMain::connectStudyList() {
+    // The list comes up over the study view, built first when it was not yet.
+    m_reports->ShowStudyView = [this] {
+        QWidget* studyTab = page("tsStudyView");
+        if (m_leftPages->isTabVisible(m_leftPages->indexOf(studyTab)))
+            m_leftPages->setCurrentWidget(studyTab);
+        if (m_study->NeedsBuild() && m_toc->Tree().TotalCount() > 0)
+            m_study->Build(m_toc->Tree());
+        m_study->Pages()->setCurrentWidget(m_study->OutlineView());
+    };
+    const auto focus = [this](const TStudyListItem& study) -> TVirtualNode* {
+        TVirtualTree& outline = m_study->View().Outline();
+        TVirtualNode* node = FindStudyListNode(outline, study);
+        if (!node)
+            return nullptr;
+        m_study->Pages()->setCurrentWidget(m_study->OutlineView());
+        const QModelIndex index = m_study->ModelOf(outline)->IndexOf(node);
+        m_study->OutlineView()->scrollTo(index);
+        m_study->OutlineView()->setCurrentIndex(index);
+        return node;
+    };
+    m_reports->FocusStudy = [focus](const TStudyListItem& study) { focus(study); };
+    m_reports->OpenStudy = [this, focus](const TStudyListItem& study) {
+        if (TVirtualNode* node = focus(study))
+            Q_EMIT OpenNodeRequested(&node->Data(), true);
+    };
 }

@@ -1,8 +1,11 @@
 #include "ui/xref/referrencedsf.h"
 
+#include "app/langmodule.h"
 #include "model/dmparse.h"
 #include "reports/crossrefs.h"
+#include "ui/app/formstrings.h"
 #include "ui/app/treeicons.h"
+#include "ui/app/windowlayout.h"
 #include "ui/nav/treemodel.h"
 
 #include <QDialogButtonBox>
@@ -54,9 +57,24 @@ TFrmReferrencedSF::TFrmReferrencedSF(TDmParse& parse, TNodeDisplayState& state, 
         if (TLeafInfo* leaf = focusedLeaf())
             Q_EMIT OpenLeafRequested(leaf);
     });
+    m_menu = new QMenu(this);
+    m_open = m_menu->addAction(QStringLiteral("Open"));
+    m_open->setObjectName(QStringLiteral("miOpen"));
+    connect(m_open, &QAction::triggered, this, [this] {
+        if (TLeafInfo* leaf = focusedLeaf())
+            Q_EMIT OpenLeafRequested(leaf);
+    });
+    m_menu->addSeparator();
+    QAction* expand = m_menu->addAction(QStringLiteral("Expand All"));
+    expand->setObjectName(QStringLiteral("miExpandAll"));
+    connect(expand, &QAction::triggered, this, [this] { m_tree.FullExpand(); });
+    QAction* collapse = m_menu->addAction(QStringLiteral("Collapse All"));
+    collapse->setObjectName(QStringLiteral("miCollapseAll"));
+    connect(collapse, &QAction::triggered, this, [this] { m_tree.FullCollapse(); });
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_view, &QWidget::customContextMenuRequested, this, &TFrmReferrencedSF::showPopup);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOK"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::hide);
     layout->addWidget(buttons);
     resize(640, 480);
@@ -82,15 +100,17 @@ TLeafInfo* TFrmReferrencedSF::focusedLeaf() const {
     return node && node->Data().NodeType == ntLeaf ? node->Data().LeafInfo : nullptr;
 }
 
+void TFrmReferrencedSF::showEvent(QShowEvent* event) {
+    ChangeFormDisplayStrings(this, DmLang());
+    ApplyWindowLayout(this, DmLang().ApplicationLanguage);
+    QDialog::showEvent(event);
+}
+
+QMenu* TFrmReferrencedSF::TreeMenu() {
+    m_open->setEnabled(focusedLeaf() != nullptr);
+    return m_menu;
+}
+
 void TFrmReferrencedSF::showPopup(const QPoint& pos) {
-    QMenu menu(this);
-    TLeafInfo* leaf = focusedLeaf();
-    QAction* open = menu.addAction(QStringLiteral("Open"));
-    open->setEnabled(leaf != nullptr);
-    connect(open, &QAction::triggered, this, [this, leaf] { Q_EMIT OpenLeafRequested(leaf); });
-    menu.addSeparator();
-    connect(menu.addAction(QStringLiteral("Expand All")), &QAction::triggered, this, [this] { m_tree.FullExpand(); });
-    connect(menu.addAction(QStringLiteral("Collapse All")), &QAction::triggered, this,
-            [this] { m_tree.FullCollapse(); });
-    menu.exec(m_view->viewport()->mapToGlobal(pos));
+    TreeMenu()->exec(m_view->viewport()->mapToGlobal(pos));
 }

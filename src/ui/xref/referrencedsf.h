@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <vector>
 
+class QAction;
+class QMenu;
 class QTreeView;
 class TTreeModel;
 class TDmParse;
@@ -28,9 +30,15 @@ public:
     void AddLeafInfoToLV();
     TVirtualTree& Tree() { return m_tree; }
     QTreeView* View() const { return m_view; }
+    // The tree's menu as it would show now ("Open" only for a document).
+    QMenu* TreeMenu();
 
 Q_SIGNALS:
     void OpenLeafRequested(TLeafInfo* leaf);
+
+protected:
+    // The language's strings and layout for this window.
+    void showEvent(QShowEvent* event) override;
 
 private:
     TLeafInfo* focusedLeaf() const;
@@ -41,4 +49,6 @@ private:
     TVirtualTree m_tree;
     TTreeModel* m_model = nullptr;
     QTreeView* m_view = nullptr;
+    QMenu* m_menu = nullptr;
+    QAction* m_open = nullptr;
 };
