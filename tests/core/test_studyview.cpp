@@ -9,6 +9,7 @@
 #include "nav/population.h"
 #include "nav/virtualtree.h"
 #include "reports/crossrefs.h"
+#include "reports/reportlists.h"
 #include "stf/stftypes.h"
 #include "study/studytext.h"
 #include "study/studyview.h"
@@ -93,6 +94,39 @@ TEST_F(StudyView, TwoTaggingFilesOfOneStudyUnderOneSectionGiveOneStudyNode) {
               QStringList({kM5, kM53, "    <S-1> Study one", "      [ich] study-report-body", "        Body<0000>",
                            "      [ich] synopsis", "        Synopsis<0000>"}));
     EXPECT_TRUE(parse.STFFileNameList.isEmpty());
+}
+
+// The studies list finds a study's node by its tagging file, so a nonclinical and a clinical study
+// that share an ID each lead to their own node; a hidden node is never the answer.
+TEST_F(StudyView, StudiesListEntriesFindTheirOwnStudyNode) {
+    const QString m4 = S("<m4-nonclinical-study-reports><m4-2-study-reports><m4-2-1-pharmacology>"
+                         "<m4-2-1-1-primary-pharmacodynamics>%1</m4-2-1-1-primary-pharmacodynamics>"
+                         "</m4-2-1-pharmacology></m4-2-study-reports></m4-nonclinical-study-reports>")
+                           .arg(Leaf("pd", "m4/s-1/pd.pdf", "PD leaf") +
+                                Leaf("stf-n", "m4/s-1/stf-n.xml", "Nonclinical tagging file"));
+    WriteSequence(app(), "0000",
+                  Leaf("syn", "m5/s-1/syn.pdf", "Synopsis leaf") + Leaf("stf-c", "m5/s-1/stf-c.xml", "Clinical file"),
+                  {{"m4/s-1/stf-n.xml", StfXml("S-1", "Rat study", {}, Doc("../../index.xml#pd", "PD"))},
+                   {"m5/s-1/stf-c.xml", StfXml("S-1", "Trial", {}, Doc("../../index.xml#syn", "Synopsis"))}},
+                  m4);
+    build();
+    const std::vector<TStudyListItem> studies = CollectStudies(parse);
+    ASSERT_EQ(studies.size(), 2u);
+    QStringList found;
+    for (const TStudyListItem& study : studies) {
+        TVirtualNode* node = FindStudyListNode(view->Outline(), study);
+        ASSERT_TRUE(node) << qPrintable(study.StudyType);
+        found << study.StudyType + S(": ") + GetStudyNodeText(state, node);
+    }
+    found.sort();
+    EXPECT_EQ(found, QStringList({"Clinical: <S-1> Trial", "Nonclinical: <S-1> Rat study"}));
+
+    // Its own node hidden, a study falls back to a shown one of the same ID.
+    TVirtualNode* own = FindStudyListNode(view->Outline(), studies[0]);
+    view->Outline().SetVisible(own, false);
+    TVirtualNode* other = FindStudyListNode(view->Outline(), studies[0]);
+    EXPECT_NE(other, own);
+    EXPECT_TRUE(other && other->IsVisible());
 }
 
 TEST_F(StudyView, UnreadableCurrentTaggingFileDropsTheStudyAndListsTheFile) {
