@@ -2,7 +2,8 @@
 """Check that a language file holds every message key the design document uses.
 
 Usage:
-    check-lang-keys.py DESIGN_DOC [LANGUAGE_FILE...]
+    check-lang-keys.py [--skip-absent] DESIGN_DOC [LANGUAGE_FILE...]
+    check-lang-keys.py --no-document [LANGUAGE_FILE...]
 
 The keys are the quoted (or back-quoted) dotted names beginning with "msg.",
 "str.", "ectd." or "log.", plus "application.title". LANGUAGE_FILE defaults to
@@ -16,7 +17,12 @@ The language file is read the way the program reads it: children named
 "category" of the root element; in the one named "common", every child element
 with a "name" attribute is one string (the first of two equal names wins).
 
-Exit status: 0 when no key is missing, 1 when some are, 2 on bad input.
+With --no-document only the comparison with the English file is made, so it
+runs where the design document is not at hand. With --skip-absent a missing
+DESIGN_DOC is not an error: the check is skipped with exit status 77.
+
+Exit status: 0 when no key is missing, 1 when some are, 2 on bad input,
+77 when skipped.
 """
 
 import re
@@ -97,22 +103,23 @@ def check_file(doc_text, lang_path, english_path):
         print(f"cannot read {lang_path}: {err}", file=sys.stderr)
         return 2
 
-    wanted = keys_in_document(doc_text)
     present = {key for key, _ in items}
-    missing = sorted(wanted - present)
-    empty = sorted(key for key, value in items if key in wanted and not value.strip())
-    unused = sorted(present - wanted)
-
     print(f"== {lang_path.name}")
-    print(f"keys used by the document: {len(wanted)}")
     print(f"keys in {lang_path.name} (common): {len(present)}")
-    for title, keys in (("missing", missing), ("empty", empty),
-                        ("duplicated (first wins)", sorted(duplicates)),
-                        ("not used by the document", unused)):
-        print(f"{title}: {len(keys)}")
-        for key in keys:
-            print(f"  {key}")
-    failed = bool(missing)
+    failed = False
+    if doc_text is not None:
+        wanted = keys_in_document(doc_text)
+        missing = sorted(wanted - present)
+        empty = sorted(key for key, value in items if key in wanted and not value.strip())
+        unused = sorted(present - wanted)
+        print(f"keys used by the document: {len(wanted)}")
+        for title, keys in (("missing", missing), ("empty", empty),
+                            ("duplicated (first wins)", sorted(duplicates)),
+                            ("not used by the document", unused)):
+            print(f"{title}: {len(keys)}")
+            for key in keys:
+                print(f"  {key}")
+        failed = bool(missing)
     if lang_path.resolve() != english_path.resolve():
         try:
             problems = compare_with_english(english_path, lang_path)
@@ -126,20 +133,41 @@ def check_file(doc_text, lang_path, english_path):
     return 1 if failed else 0
 
 
+SKIPPED = 77
+
+
 def main(argv):
-    if len(argv) < 2 or argv[1] in ("-h", "--help"):
+    args = argv[1:]
+    if not args or args[0] in ("-h", "--help"):
         print(__doc__.strip())
         return 2
-    doc_path = Path(argv[1])
+    use_document = True
+    skip_absent = False
+    if args[0] == "--no-document":
+        use_document = False
+        args = args[1:]
+    elif args[0] == "--skip-absent":
+        skip_absent = True
+        args = args[1:]
+    if use_document and not args:
+        print(__doc__.strip())
+        return 2
     languages = Path(__file__).resolve().parent.parent / "data" / "languages"
     english_path = languages / "language_en.xml"
-    lang_paths = [Path(a) for a in argv[2:]] or sorted(languages.glob("language_*.xml"))
+    lang_args = args[1:] if use_document else args
+    lang_paths = [Path(a) for a in lang_args] or sorted(languages.glob("language_*.xml"))
 
-    try:
-        doc_text = doc_path.read_text(encoding="utf-8")
-    except OSError as err:
-        print(f"cannot read {doc_path}: {err}", file=sys.stderr)
-        return 2
+    doc_text = None
+    if use_document:
+        doc_path = Path(args[0])
+        if skip_absent and not doc_path.exists():
+            print(f"skipped: {doc_path} is not here")
+            return SKIPPED
+        try:
+            doc_text = doc_path.read_text(encoding="utf-8")
+        except OSError as err:
+            print(f"cannot read {doc_path}: {err}", file=sys.stderr)
+            return 2
     status = 0
     for lang_path in lang_paths:
         status = max(status, check_file(doc_text, lang_path, english_path))
