@@ -25,6 +25,7 @@
 #include "ui/nav/thinbar.h"
 #include "ui/nav/treemodel.h"
 #include "ui/nav/treepopup.h"
+#include "ui/study/studyframe.h"
 #include "ui/study/studypage.h"
 #include "ui/xref/referrencedsf.h"
 #include "reports/crossrefs.h"
@@ -1012,6 +1013,15 @@ void TFrmMain::ChangeLanguage(const QString& lang) {
     // Titles of the activity tree come from the language.
     if (m_activity->GroupCount() > 0)
         m_activity->ReBuildActivityView();
+    m_activity->ChangeLanguage();
+    updateViewSwitchButton();
+    m_folders->ChangeLanguage();
+    if (m_study)
+        m_study->ChangeLanguage();
+    m_search->Pane()->ChangeLanguage();
+    m_bookmarkCommands->ChangeLanguage();
+    for (TFrameStudy* frame : m_docArea->findChildren<TFrameStudy*>())
+        frame->ChangeLanguage();
     WriteConfigItemToXml();
 }
 
@@ -1106,6 +1116,10 @@ void TFrmMain::showTabPopup(const QPoint& pos) {
     if (index < 0)
         return;
     m_docArea->SetActiveTab(index);
+    MakeTabPopup(index)->exec(bar->mapToGlobal(pos));
+}
+
+std::unique_ptr<QMenu> TFrmMain::MakeTabPopup(int index) {
     TKvtzPageControl* pages = m_docArea->PageControl();
     TPagePopupContext context;
     context.Region = DmParse->ApplicationInfo ? DmParse->ApplicationInfo->Region : QString();
@@ -1114,46 +1128,53 @@ void TFrmMain::showTabPopup(const QPoint& pos) {
     context.IsVerifying = isVerifing;
     const TPagePopupState state = ComputePagePopup(m_docArea->TabRecord(index), context);
 
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("pmPageContent"));
+    auto menu = std::make_unique<QMenu>(this);
+    menu->setObjectName(QStringLiteral("pmPageContent"));
     using G = TPagePopupItem;
-    auto add = [&](G item, const char* text, auto&& action) {
-        QAction* a = menu.addAction(QLatin1String(text));
+    // Captions come from the window strings; the rules may then give a command its own caption.
+    auto addPlain = [&](const char* name, const char* text) {
+        QAction* a =
+            menu->addAction(FormStrOr(QStringLiteral("FrmMain"), QLatin1String(name), QString::fromUtf8(text)));
+        a->setObjectName(QLatin1String(name));
+        return a;
+    };
+    auto add = [&](G item, const char* name, const char* text, auto&& action) {
+        QAction* a = addPlain(name, text);
         ApplyMenuItemState(a, state[item]);
         connect(a, &QAction::triggered, this, action);
         return a;
     };
-    add(G::Back, "Bac&k", [this] { m_docArea->GoBack(); });
-    add(G::Forward, "&Forward", [this] { m_docArea->GoForward(); });
-    menu.addSeparator();
-    connect(menu.addAction(QStringLiteral("&Close Tab")), &QAction::triggered, m_docArea,
-            &TDocumentArea::CloseActiveTab);
-    connect(menu.addAction(QStringLiteral("Close Other &Tabs")), &QAction::triggered, m_docArea,
+    add(G::Back, "miPCBack", "Bac&k", [this] { m_docArea->GoBack(); });
+    add(G::Forward, "miPCForward", "&Forward", [this] { m_docArea->GoForward(); });
+    menu->addSeparator();
+    connect(addPlain("miPCCloseTab", "&Close Tab"), &QAction::triggered, m_docArea, &TDocumentArea::CloseActiveTab);
+    connect(addPlain("miPCCloseOtherTabs", "Close Other &Tabs"), &QAction::triggered, m_docArea,
             &TDocumentArea::CloseOtherTabs);
-    connect(menu.addAction(QStringLiteral("Cl&ose All Tabs")), &QAction::triggered, m_docArea,
+    connect(addPlain("miPCCloseAllTabs", "Cl&ose All Tabs"), &QAction::triggered, m_docArea,
             &TDocumentArea::CloseAllTabs);
-    menu.addSeparator();
-    add(G::OpenInNewWindow, "Open In &New Window", [this, index] { m_docArea->OpenTabInNewWindow(index); });
-    add(G::CopyLink, "&Copy Link", [this, index] {
+    menu->addSeparator();
+    add(G::OpenInNewWindow, "miPCOpenInNewWindow", "Open In &New Window",
+        [this, index] { m_docArea->OpenTabInNewWindow(index); });
+    add(G::CopyLink, "miPCCopyLink", "&Copy Link", [this, index] {
         const QString link = m_docArea->LinkOfTab(index);
         if (!link.isEmpty())
             QGuiApplication::clipboard()->setText(link);
     });
-    add(G::LeafListSameFile, "Leaf List referenced the same file", [this, index] {
+    add(G::LeafListSameFile, "miPCLeafListSameFile", "Leaf List referenced the same file", [this, index] {
         if (const TItemNodeInfo* record = m_docArea->TabRecord(index))
             ShowCrossReferences(record);
     });
-    menu.addSeparator();
-    add(G::AddToPrintJob, "Add To Print &Job",
+    menu->addSeparator();
+    add(G::AddToPrintJob, "miPCAddToPrintJob", "Add To Print &Job",
         [this, index] { m_bookmarkCommands->AddNodeToPrintList(m_docArea->TabRecord(index)); });
-    add(G::AddToBookmarks, "Add To &Bookmarks",
+    add(G::AddToBookmarks, "miPCAddToBookmarks", "Add To &Bookmarks",
         [this, index] { m_bookmarkCommands->AddNodeToBookmarks(m_docArea->TabRecord(index)); });
-    add(G::VerifyChecksum, "&Verify Checksum", [this, index] { VerifyTab(index); });
-    add(G::Properties, "&Properties", [this, index] {
+    add(G::VerifyChecksum, "miPCVerifyChecksum", "&Verify Checksum", [this, index] { VerifyTab(index); });
+    add(G::Properties, "miPCProperties", "&Properties", [this, index] {
         if (const TItemNodeInfo* record = m_docArea->TabRecord(index))
             ShowProperties(*record);
     });
-    menu.exec(bar->mapToGlobal(pos));
+    return menu;
 }
 
 // ---- reports ----
@@ -1211,7 +1232,7 @@ void TFrmMain::buildSearch() {
     m_bottomPages->hide();
 
     m_search = new TSearchController(*DmParse, m_displayState, m_toc, this);
-    m_bottomPages->addTab(m_search->Pane(), QStringLiteral("Search Results"));
+    m_bottomPages->addTab(m_search->Pane(), QString());
     m_search->ShowStatus = [this](const QString& text) { m_statusText->setText(text); };
     m_search->ShowResultsPage = [this] {
         m_bottomPages->setCurrentWidget(m_search->Pane());
@@ -1221,6 +1242,7 @@ void TFrmMain::buildSearch() {
     m_search->SetPageCaption = [this](const QString& caption) {
         m_bottomPages->setTabText(m_bottomPages->indexOf(m_search->Pane()), caption);
     };
+    m_search->Pane()->ChangeLanguage();
     m_search->SearchingChanged = [this](bool searching) {
         m_menus.SearchTOC->setEnabled(!searching);
         m_menus.SearchStudies->setEnabled(!searching);

@@ -78,6 +78,8 @@ public:
     void ShowOpenWarnings(bool always);
     QTabWidget* LeftPages() const { return m_leftPages; }
     TNavTree* TocTree() const { return m_toc; }
+    // The popup of document tab index, computed for that tab.
+    std::unique_ptr<QMenu> MakeTabPopup(int index);
     TNavTree* SequenceTree() const { return m_seq; }
     TFilterController* FilterController() const { return m_filterController; }
     TActivityView* ActivityView() const { return m_activity; }

@@ -2,23 +2,42 @@
 // window re-label, the navigation pane takes the language's width, and layout files move only
 // what no Qt layout places.
 
+#include "../fixtures/pdf/minipdf.h"
 #include "app/folders.h"
 #include "app/langmodule.h"
+#include "model/model.h"
+#include "ui/activity/activityview.h"
 #include "ui/app/windowlayout.h"
+#include "ui/bookmarks/bookmarkcommands.h"
+#include "ui/bookmarks/bookmarkpane.h"
+#include "ui/docs/documentarea.h"
+#include "ui/folder/folderviews.h"
 #include "ui/mainwindow.h"
 #include "ui/nav/thinbar.h"
+#include "ui/nav/treepopup.h"
+#include "ui/navtree.h"
+#include "ui/search/searchcontroller.h"
+#include "ui/search/searchpane.h"
+#include "ui/study/studyframe.h"
+#include "ui/study/studypage.h"
 #include "ui/verify/verifyresult.h"
 #include "ui_support.h"
 
+#include <QDockWidget>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QTreeView>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -63,6 +82,55 @@ void saveScreenshot(QWidget* window, const char* name) {
         return;
     QTest::qWait(300);
     window->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+
+const QString kSamples = QStringLiteral(QUELLON_SOURCE_DIR "/samples");
+
+// A text the window shows, and what it reads in English and in German.
+struct TProbe {
+    const char* What;
+    std::function<QString()> Text;
+    QString English;
+    QString German;
+};
+
+// Switches to German and back, checking every probe in each language.
+void checkSwitching(TFrmMain& window, const std::vector<TProbe>& probes) {
+    for (const QString& lang : {QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("en")}) {
+        window.ChangeLanguage(lang);
+        for (const TProbe& p : probes) {
+            const QString expected = lang == QLatin1String("de") ? p.German : p.English;
+            const QString text = p.Text();
+            QVERIFY2(text == expected, qPrintable(QStringLiteral("%1 (%2): \"%3\", expected \"%4\"")
+                                                      .arg(QLatin1String(p.What), lang, text, expected)));
+        }
+    }
+}
+
+// The caption of the action named name in a popup made on the spot; empty when there is none.
+QString popupCaption(std::unique_ptr<QMenu> menu, const char* name) {
+    const QAction* action = menu ? menu->findChild<QAction*>(QLatin1String(name)) : nullptr;
+    return action ? action->text() : QStringLiteral("<no %1>").arg(QLatin1String(name));
+}
+
+QString actionText(QObject* owner, const char* name) {
+    const QAction* action = owner->findChild<QAction*>(QLatin1String(name));
+    return action ? action->text() : QStringLiteral("<no %1>").arg(QLatin1String(name));
+}
+
+TVirtualNode* firstNodeOf(TVirtualTree& tree, TNodeType type) {
+    for (TVirtualNode* n : tree.Nodes())
+        if (n->Data().NodeType == type)
+            return n;
+    return nullptr;
+}
+
+void writeFile(const QString& root, const QString& rel, const QByteArray& data) {
+    const QString path = root + QLatin1Char('/') + rel;
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(data);
 }
 
 } // namespace
@@ -120,6 +188,123 @@ private Q_SLOTS:
         QTRY_COMPARE(window.NavigationPane()->width(), 386);
         window.FrmVerifyResult()->hide();
         window.close();
+    }
+
+    // Panes, view roots, the view-switch commands and the popups made when they open follow the
+    // language too, not only what the window's own strings name.
+    void panesRootsAndPopupsFollowLanguage() {
+        TFrmMain window({QStringLiteral("quellon")});
+        window.resize(1200, 720);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.OpenApplication(kSamples + QStringLiteral("/us-demo"), true);
+        TStudyPage* page = window.StudyPage();
+        window.LeftPages()->setCurrentWidget(page->parentWidget());
+        TVirtualTree& outline = page->View().Outline();
+        TVirtualNode* study = firstNodeOf(outline, ntSTFCompositeSection);
+        QVERIFY(study);
+        page->Pages()->setCurrentIndex(1);
+        TVirtualNode* category = firstNodeOf(page->View().Category(), ntCategory);
+        QVERIFY(category);
+        page->Pages()->setCurrentIndex(0);
+        // A study tab and a document tab.
+        Q_EMIT page->NodeActivated(study);
+        auto* frame = window.DocumentArea()->findChild<TFrameStudy*>();
+        QVERIFY(frame);
+        QVERIFY(frame->STFList()->topLevelItemCount() > 0);
+        frame->STFList()->setCurrentItem(frame->STFList()->topLevelItem(0));
+        QVERIFY(window.DocumentArea()->OpenPath(kSamples +
+                                                QStringLiteral("/us-demo/0000/m2/23-qos/qos-drug-product.pdf")) >= 0);
+        QVERIFY(window.DocumentArea()->TabCount() >= 1);
+
+        TSearchPane* search = window.SearchController()->Pane();
+        auto* bottom = window.findChild<QTabWidget*>(QStringLiteral("pcBottom"));
+        QVERIFY(bottom);
+        TBookmarkCommands* bookmarks = window.BookmarkCommands();
+        const QTreeView* outlineView = page->OutlineView();
+        const std::vector<TProbe> probes = {
+            {"view-switch button", [&] { return actionText(&window, "tbnCumulativeView"); },
+             "Switch to Cu&mulative View", "Zur ku&mulierten Ansicht wechseln"},
+            {"view menu item", [&] { return window.Menus().CumulativeView->text(); }, "Cu&mulative View",
+             "Ku&mulierte Ansicht"},
+            {"search results page", [&] { return bottom->tabText(bottom->indexOf(search)); }, "Search Results",
+             "Suchergebnisse"},
+            {"search results column", [&] { return search->TocList()->headerItem()->text(2); }, "Sequence", "Sequenz"},
+            {"search stop button", [&] { return search->StopButton()->text(); }, "&Stop", "&Anhalten"},
+            {"search results popup",
+             [&] { return popupCaption(search->MakePopup(search->TocList()), "miSearchResultRemoveAll"); },
+             "Remove All", "Alle entfernen"},
+            {"bookmarks pane", [&] { return bookmarks->Dock()->windowTitle(); }, "Bookmarks", "Lesezeichen"},
+            {"bookmarks column", [&] { return bookmarks->Pane()->ListView()->headerItem()->text(3); },
+             "Lifecycle Status", "Lebenszyklusstatus"},
+            {"bookmarks popup", [&] { return actionText(bookmarks->Pane()->PopupMenu(), "miOfflineRemoveAll"); },
+             "Remove &All", "&Alle entfernen"},
+            {"study outline page", [&] { return page->Pages()->tabText(0); }, "Outline View", "Gliederungsansicht"},
+            {"study category page", [&] { return page->Pages()->tabText(1); }, "Category View", "Kategorieansicht"},
+            {"study root",
+             [&] { return outlineView->model()->index(0, 0).data().toString().section(QStringLiteral(" - "), -1); },
+             "Current View", "Aktuelle Ansicht"},
+            {"study outline popup", [&] { return popupCaption(page->MakePopup(true, study), "miSTFCrossReferences"); },
+             "View Cross-references", "Querverweise anzeigen"},
+            {"study category popup",
+             [&] { return popupCaption(page->MakePopup(false, category), "miSTFCategoryOpen"); }, "&Open", "Ö&ffnen"},
+            {"study frame label", [&] { return frame->findChild<QLabel*>(QStringLiteral("lblCategories"))->text(); },
+             "Categories:", "Kategorien:"},
+            {"study frame column", [&] { return frame->STFList()->headerItem()->text(3); }, "Title", "Titel"},
+            {"study frame popup", [&] { return popupCaption(frame->MakePopup(), "miOpen"); }, "Open", "Öffnen"},
+            {"document tab popup", [&] { return popupCaption(window.MakeTabPopup(0), "miPCCloseTab"); }, "&Close Tab",
+             "Registerkarte &schließen"},
+        };
+        checkSwitching(window, probes);
+        window.close();
+    }
+
+    void activityAndNeeSViewsFollowLanguage() {
+        {
+            TFrmMain window({QStringLiteral("quellon")});
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            window.OpenApplication(kSamples + QStringLiteral("/eu-demo"), true);
+            TNavTree* seq = window.SequenceTree();
+            TVirtualNode* sequence = nullptr;
+            for (TVirtualNode* n : seq->Tree().Nodes())
+                if (n->Data().NodeType == ntSubmission && n->Data().SubmInfo &&
+                    n->Data().SubmInfo->SequenceNumber == QLatin1String("0001"))
+                    sequence = n;
+            QVERIFY(sequence);
+            seq->FocusNode(sequence);
+            window.PrepareTreePopup(seq);
+            window.TreePopup()->Action(TTreePopupItem::RegulatoryActivityView)->trigger();
+            TActivityView* view = window.ActivityView();
+            QCOMPARE(view->GroupCount(), 1);
+            TNavTree* tree = view->Tree(0);
+            TVirtualNode* leaf = firstNodeOf(tree->Tree(), ntLeaf);
+            if (!leaf) {
+                tree->Tree().FullExpand();
+                leaf = firstNodeOf(tree->Tree(), ntLeaf);
+            }
+            QVERIFY(leaf);
+            const std::vector<TProbe> probes = {
+                {"activity popup", [&] { return popupCaption(view->MakeTreePopup(tree, leaf), "miAVAddToBookmarks"); },
+                 "Add to Bookmarks", "Zu den Lesezeichen hinzufügen"},
+                {"activity view-switch", [&] { return actionText(view, "tbnAVCV"); }, "Switch to Cu&mulative View",
+                 "Zur ku&mulierten Ansicht wechseln"},
+            };
+            checkSwitching(window, probes);
+        }
+        QTemporaryDir nees;
+        writeFile(nees.path(), QStringLiteral("0000/ctd-toc.pdf"),
+                  MiniPdf::TDocument::Numbered(1, QStringLiteral("CTD")).Build());
+        TFrmMain window({QStringLiteral("quellon")});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.OpenApplication(nees.path(), true);
+        QTreeView* neesView = window.FolderViews()->View(TFolderViews::NeeSView);
+        const std::vector<TProbe> probes = {
+            {"NeeS root", [&] { return neesView->model()->index(0, 0).data().toString(); }, "Cumulative View",
+             "Kumulierte Ansicht"},
+        };
+        checkSwitching(window, probes);
     }
 
     // A layout file places a free control exactly; a control a Qt layout manages only gets the

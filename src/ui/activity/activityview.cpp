@@ -3,6 +3,7 @@
 #include "app/langmodule.h"
 #include "model/dmparse.h"
 #include "model/lifecyclestatus.h"
+#include "ui/app/formstrings.h"
 #include "ui/nav/menuicons.h"
 #include "ui/nav/treepopup.h"
 #include "ui/navtree.h"
@@ -253,7 +254,8 @@ std::unique_ptr<QMenu> TActivityView::MakeTreePopup(TNavTree* tree, TVirtualNode
             continue;
         if (item.SeparatorBefore && !popup->actions().isEmpty())
             popup->addSeparator();
-        QAction* a = popup->addAction(QString::fromUtf8(item.Caption));
+        QAction* a = popup->addAction(
+            FormStrOr(QStringLiteral("FrmMain"), QLatin1String(item.Name), QString::fromUtf8(item.Caption)));
         a->setObjectName(QLatin1String(item.Name));
         ApplyMenuItemState(a, st);
         if (item.Item == A::ExpandAll || item.Item == A::CollapseAll)

@@ -42,6 +42,8 @@ public:
     void ReBuildActivityView();
     // Switches the open group's tree between current and cumulative view.
     void SwitchView();
+    // Re-words the view-switch command for the current language.
+    void ChangeLanguage() { updateSwitchCommand(); }
     // Another application is opened or the trees are cleared: every group goes.
     void Clear();
 

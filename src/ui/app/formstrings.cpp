@@ -155,3 +155,8 @@ void ChangeFormDisplayStrings(QWidget* window, const TDmLang& lang) {
             w->setToolTip(hint);
     }
 }
+
+QString FormStrOr(const QString& form, const QString& component, const QString& fallback, const QString& attr) {
+    const QString s = DmLang().GetFormStr(form, component, attr);
+    return s.isEmpty() ? fallback : s;
+}

@@ -1,7 +1,9 @@
 #include "ui/bookmarks/bookmarkcommands.h"
 
+#include "app/langmodule.h"
 #include "bookmarks/bookmarks.h"
 #include "model/dmparse.h"
+#include "ui/app/formstrings.h"
 #include "ui/bookmarks/bookmarkpane.h"
 #include "ui/docs/documentarea.h"
 #include "ui/mainwindow.h"
@@ -14,8 +16,9 @@
 
 TBookmarkCommands::TBookmarkCommands(TFrmMain* window) : QObject(window), m_window(window) {
     m_pane = new TBookmarkPane(window);
-    m_dock = new QDockWidget(tr("Bookmarks"), window);
+    m_dock = new QDockWidget(window);
     m_dock->setObjectName(QStringLiteral("pnlBookmarks"));
+    ChangeLanguage();
     m_dock->setWidget(m_pane);
     m_dock->setAllowedAreas(Qt::BottomDockWidgetArea);
     window->addDockWidget(Qt::BottomDockWidgetArea, m_dock);
@@ -38,6 +41,11 @@ TBookmarkCommands::TBookmarkCommands(TFrmMain* window) : QObject(window), m_wind
             [this] { AddTreeNodeToBookmarks(m_window->ActiveTree()); });
     connect(window->TreePopup()->Action(P::AddToPrintJob), &QAction::triggered, this,
             [this] { AddTreeNodeToPrintList(m_window->ActiveTree()); });
+}
+
+void TBookmarkCommands::ChangeLanguage() {
+    m_dock->setWindowTitle(FormStrOr(QStringLiteral("FrmMain"), m_dock->objectName(), QStringLiteral("Bookmarks")));
+    m_pane->ChangeLanguage();
 }
 
 void TBookmarkCommands::DossierOpened() {

@@ -20,6 +20,8 @@ public:
     QDockWidget* Dock() const { return m_dock; }
     TFrmPrintList* PrintList() const { return m_printList; }
 
+    // The pane's title, column titles and popup in the current language.
+    void ChangeLanguage();
     // After a dossier was opened: its bookmarks replace the list.
     void DossierOpened();
     // "Add To Bookmarks" / "Add To Print Job" on the focused node of a tree (branch walk).

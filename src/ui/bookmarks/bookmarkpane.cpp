@@ -2,6 +2,7 @@
 
 #include "app/langmodule.h"
 #include "app/log.h"
+#include "ui/app/formstrings.h"
 #include "ui/app/messages.h"
 #include "ui/app/treeicons.h"
 
@@ -20,8 +21,7 @@ TBookmarkPane::TBookmarkPane(QWidget* parent) : QWidget(parent) {
     m_view->setUniformRowHeights(true);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_view->setHeaderLabels(
-        {QString(), tr("Sequence"), tr("Title"), tr("Lifecycle Status"), tr("File Location"), tr("File Size")});
+    m_view->setColumnCount(6);
     m_view->header()->setSectionsClickable(true);
     m_view->header()->setSortIndicatorShown(false);
     m_view->setColumnWidth(0, 28);
@@ -36,10 +36,14 @@ TBookmarkPane::TBookmarkPane(QWidget* parent) : QWidget(parent) {
 
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("pmOfflineList"));
-    m_open = m_menu->addAction(tr("&Open"), this, &TBookmarkPane::OpenSelected);
+    m_open = m_menu->addAction(QString(), this, &TBookmarkPane::OpenSelected);
+    m_open->setObjectName(QStringLiteral("miOfflineOpen"));
     m_menu->addSeparator();
-    m_remove = m_menu->addAction(tr("&Remove"), this, &TBookmarkPane::RemoveSelected);
-    m_removeAll = m_menu->addAction(tr("Remove &All"), this, &TBookmarkPane::RemoveAll);
+    m_remove = m_menu->addAction(QString(), this, &TBookmarkPane::RemoveSelected);
+    m_remove->setObjectName(QStringLiteral("miOfflineRemove"));
+    m_removeAll = m_menu->addAction(QString(), this, &TBookmarkPane::RemoveAll);
+    m_removeAll->setObjectName(QStringLiteral("miOfflineRemoveAll"));
+    ChangeLanguage();
 
     connect(m_view, &QTreeWidget::itemDoubleClicked, this, [this] { OpenSelected(); });
     connect(m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
@@ -49,6 +53,17 @@ TBookmarkPane::TBookmarkPane(QWidget* parent) : QWidget(parent) {
     connect(m_view, &QTreeWidget::itemSelectionChanged, this, &TBookmarkPane::updateMenu);
     connect(m_view->header(), &QHeaderView::sectionClicked, this, &TBookmarkPane::SortByColumn);
     updateMenu();
+}
+
+void TBookmarkPane::ChangeLanguage() {
+    const QString form = QStringLiteral("FrmMain");
+    const QStringList titles = SplitLangList(FormStrOr(
+        form, m_view->objectName(), QStringLiteral(" |Sequence|Title|Lifecycle Status|File Location|File Size"),
+        QStringLiteral("Strings")));
+    m_view->setHeaderLabels(titles);
+    m_open->setText(FormStrOr(form, m_open->objectName(), QStringLiteral("&Open")));
+    m_remove->setText(FormStrOr(form, m_remove->objectName(), QStringLiteral("&Remove")));
+    m_removeAll->setText(FormStrOr(form, m_removeAll->objectName(), QStringLiteral("Remove &All")));
 }
 
 void TBookmarkPane::LoadFrom(const QString& fileName) {

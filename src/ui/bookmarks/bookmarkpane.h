@@ -31,6 +31,8 @@ public:
     // The header click: sorts while a dossier is open.
     void SortByColumn(int column);
     int SelectedRow() const;
+    // Column titles and popup captions in the current language.
+    void ChangeLanguage();
 
 Q_SIGNALS:
     // The selected bookmark's file, which exists, is to be opened in a tab.

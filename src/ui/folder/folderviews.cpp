@@ -46,6 +46,11 @@ QList<QIcon> imageList() {
     return images;
 }
 
+// A NeeS folder is shown as one cumulative view of all its sequences.
+QString neesRootCaption() {
+    return LangStrOr(QStringLiteral("ectd.cumulative.view"), QStringLiteral("Cumulative View"));
+}
+
 } // namespace
 
 TFolderViews::TFolderViews(QWidget* folderPage, QWidget* neesPage, QObject* parent) : QObject(parent) {
@@ -145,12 +150,22 @@ void TFolderViews::activate(TWhich which, TVirtualNode* node) {
 
 bool TFolderViews::Build(const QString& path) {
     m_builders[FolderView].BuildFolderView(m_trees[FolderView], path);
-    const bool nees = m_builders[NeeSView].BuildNeeSView(
-        m_trees[NeeSView], path, LangStrOr(QStringLiteral("ectd.cumulative.view"), QStringLiteral("Cumulative View")));
+    const bool nees = m_builders[NeeSView].BuildNeeSView(m_trees[NeeSView], path, neesRootCaption());
     for (TVirtualTree& tree : m_trees)
         if (TVirtualNode* root = tree.GetFirst())
             FocusNode(TWhich(&tree - m_trees.data()), root);
     return nees;
+}
+
+void TFolderViews::ChangeLanguage() {
+    if (TVirtualNode* root = m_trees[NeeSView].GetFirst()) {
+        TItemNodeInfo& data = root->Data();
+        if (data.NodeType == ntPhysicalNeES && data.PhysicsFolderInfo)
+            data.PhysicsFolderInfo->FolderName = neesRootCaption();
+    }
+    for (const QPointer<QTreeView>& view : m_views)
+        if (view)
+            view->viewport()->update();
 }
 
 void TFolderViews::Clear() {

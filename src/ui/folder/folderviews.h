@@ -29,6 +29,8 @@ public:
     // Builds both trees for path; returns whether it is a NeeS folder (the NeeS tree is filled).
     bool Build(const QString& path);
     void Clear();
+    // Re-words what the trees show for the current language (the NeeS root's caption).
+    void ChangeLanguage();
     // The region whose rules the display and popup follow (cross-referenced files).
     void SetRegion(const QString& region) { m_region = region; }
 

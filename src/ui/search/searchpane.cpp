@@ -1,6 +1,7 @@
 #include "ui/search/searchpane.h"
 
 #include "app/langmodule.h"
+#include "ui/app/formstrings.h"
 #include "ui/app/messages.h"
 #include "ui/app/treeicons.h"
 
@@ -15,12 +16,12 @@
 
 namespace {
 
-QTreeWidget* makeList(const char* name, const QStringList& columns, QWidget* parent) {
+QTreeWidget* makeList(const char* name, int columns, QWidget* parent) {
     auto* list = new QTreeWidget(parent);
     list->setObjectName(QLatin1String(name));
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);
-    list->setHeaderLabels(columns);
+    list->setColumnCount(columns);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     list->header()->setSectionsClickable(true);
@@ -34,13 +35,13 @@ TSearchPane::TSearchPane(TSearchResults& results, QWidget* parent) : QWidget(par
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     auto* bar = new QHBoxLayout();
-    m_searching = new QLabel(QStringLiteral("Searching..."), this);
+    m_searching = new QLabel(this);
     m_searching->setObjectName(QStringLiteral("lblSearching"));
-    m_stop = new QPushButton(QStringLiteral("&Stop"), this);
+    m_stop = new QPushButton(this);
     m_stop->setObjectName(QStringLiteral("btnStopSearch"));
-    m_export = new QPushButton(QStringLiteral("Export"), this);
+    m_export = new QPushButton(this);
     m_export->setObjectName(QStringLiteral("btnExportSearch"));
-    m_clear = new QPushButton(QStringLiteral("Clear"), this);
+    m_clear = new QPushButton(this);
     m_clear->setObjectName(QStringLiteral("btnClearSearch"));
     bar->addWidget(m_searching);
     bar->addWidget(m_stop);
@@ -48,21 +49,19 @@ TSearchPane::TSearchPane(TSearchResults& results, QWidget* parent) : QWidget(par
     bar->addWidget(m_export);
     bar->addWidget(m_clear);
     layout->addLayout(bar);
-    m_toc = makeList("lvSearchResult",
-                     {QString(), QString(), QStringLiteral("Sequence"), QStringLiteral("Title"),
-                      QStringLiteral("File Path"), QStringLiteral("Lifecycle Status")},
-                     this);
+    m_toc = makeList("lvSearchResult", 6, this);
     m_toc->setColumnWidth(0, 28);
     m_toc->setColumnWidth(1, 6);
     m_toc->setColumnWidth(2, 70);
     m_toc->setColumnWidth(3, 320);
     m_toc->setColumnWidth(4, 320);
-    m_study = makeList("lvSearchResultSTF", {QStringLiteral("Study Number"), QStringLiteral("Title")}, this);
+    m_study = makeList("lvSearchResultSTF", 2, this);
     m_study->setColumnWidth(0, 160);
     layout->addWidget(m_toc, 1);
     layout->addWidget(m_study, 1);
     m_study->hide();
     SetSearching(false);
+    ChangeLanguage();
 
     connect(m_stop, &QPushButton::clicked, this, &TSearchPane::StopClicked);
     connect(m_export, &QPushButton::clicked, this, &TSearchPane::ExportClicked);
@@ -169,23 +168,53 @@ void TSearchPane::ClearWithConfirmation() {
 }
 
 void TSearchPane::showPopup(QTreeWidget* list, const QPoint& pos) {
-    QMenu menu(this);
-    const bool selected = list->currentItem() && list->currentItem()->isSelected();
-    QAction* open = menu.addAction(QStringLiteral("Open"));
-    open->setVisible(list != m_study || m_studyOpenVisible);
-    QAction* remove = menu.addAction(QStringLiteral("Remove"));
-    QAction* removeAll = menu.addAction(QStringLiteral("Remove All"));
-    for (QAction* a : {open, remove, removeAll})
-        a->setEnabled(selected);
-    QAction* chosen = menu.exec(list->viewport()->mapToGlobal(pos));
-    if (chosen == open) {
+    std::unique_ptr<QMenu> menu = MakePopup(list);
+    QAction* chosen = menu->exec(list->viewport()->mapToGlobal(pos));
+    if (!chosen)
+        return;
+    if (chosen->objectName() == QLatin1String("miSearchResultOpen")) {
         if (const TSearchResultRow* row = rowOf(list->currentItem()))
             Q_EMIT OpenRequested(*row);
-    } else if (chosen == remove) {
+    } else if (chosen->objectName() == QLatin1String("miSearchResultRemove")) {
         RemoveSelected();
-    } else if (chosen == removeAll) {
+    } else if (chosen->objectName() == QLatin1String("miSearchResultRemoveAll")) {
         RemoveAll();
     }
+}
+
+std::unique_ptr<QMenu> TSearchPane::MakePopup(QTreeWidget* list) {
+    auto menu = std::make_unique<QMenu>(this);
+    menu->setObjectName(QStringLiteral("pmSearchResult"));
+    const bool selected = list->currentItem() && list->currentItem()->isSelected();
+    auto add = [&](const char* name, const char* text) {
+        QAction* a =
+            menu->addAction(FormStrOr(QStringLiteral("FrmMain"), QLatin1String(name), QString::fromUtf8(text)));
+        a->setObjectName(QLatin1String(name));
+        a->setEnabled(selected);
+        return a;
+    };
+    add("miSearchResultOpen", "Open")->setVisible(list != m_study || m_studyOpenVisible);
+    add("miSearchResultRemove", "Remove");
+    add("miSearchResultRemoveAll", "Remove All");
+    return menu;
+}
+
+void TSearchPane::ChangeLanguage() {
+    const QString form = QStringLiteral("FrmMain");
+    auto caption = [&](QWidget* w, const char* fallback) {
+        return FormStrOr(form, w->objectName(), QString::fromUtf8(fallback));
+    };
+    m_searching->setText(caption(m_searching, "Searching..."));
+    m_stop->setText(caption(m_stop, "&Stop"));
+    m_export->setText(caption(m_export, "Export"));
+    m_clear->setText(caption(m_clear, "Clear"));
+    auto headers = [&](QTreeWidget* list, const char* fallback) {
+        list->setHeaderLabels(
+            SplitLangList(FormStrOr(form, list->objectName(), QString::fromUtf8(fallback), QStringLiteral("Strings"))));
+    };
+    headers(m_toc, " | |Sequence|Title|File Path|Lifecycle Status");
+    headers(m_study, "Study Number|Title");
+    Q_EMIT CaptionChanged(m_results.Caption());
 }
 
 void TSearchPane::sortBy(int column) {

@@ -6,6 +6,7 @@
 #include "search/searchresults.h"
 
 #include <QWidget>
+#include <memory>
 
 class QLabel;
 class QMenu;
@@ -36,6 +37,10 @@ public:
     void ClearWithConfirmation();
     // "Open" is hidden in the study list of these regions.
     void SetStudyOpenVisible(bool visible) { m_studyOpenVisible = visible; }
+    // The row popup of list, enabled for its selected row.
+    std::unique_ptr<QMenu> MakePopup(QTreeWidget* list);
+    // Labels, buttons, column titles and the page caption in the current language.
+    void ChangeLanguage();
 
 Q_SIGNALS:
     void CaptionChanged(const QString& caption);

@@ -5,6 +5,7 @@
 #include "nav/display.h"
 #include "stf/stftypes.h"
 #include "study/studyfiles.h"
+#include "ui/app/formstrings.h"
 #include "ui/app/treeicons.h"
 
 #include <QHeaderView>
@@ -18,8 +19,8 @@ namespace {
 
 constexpr int kLeafRole = Qt::UserRole + 1;
 
-QLabel* boldLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+QLabel* boldLabel(QWidget* parent) {
+    auto* label = new QLabel(parent);
     QFont f = label->font();
     f.setBold(true);
     label->setFont(f);
@@ -29,7 +30,7 @@ QLabel* boldLabel(const QString& text, QWidget* parent) {
 } // namespace
 
 TFrameStudy::TFrameStudy(TDmParse& parse, const TSTFLeafInfo& study, QWidget* parent)
-    : QWidget(parent), m_parse(parse), m_studyId(study.STFStudyID) {
+    : QWidget(parent), m_parse(parse), m_studyId(study.STFStudyID), m_studyTitle(study.STFTitle) {
     setObjectName(QStringLiteral("FrameStudy"));
     auto* layout = new QVBoxLayout(this);
     auto* splitter = new QSplitter(Qt::Vertical, this);
@@ -38,18 +39,20 @@ TFrameStudy::TFrameStudy(TDmParse& parse, const TSTFLeafInfo& study, QWidget* pa
     auto* upper = new QWidget(splitter);
     auto* upperLayout = new QVBoxLayout(upper);
     upperLayout->setContentsMargins(0, 0, 0, 0);
-    auto* id = new QLabel(QStringLiteral("Study ID: ") + study.STFStudyID, upper);
-    id->setObjectName(QStringLiteral("lblStudyID"));
-    auto* title = new QLabel(QStringLiteral("Study Title: ") + study.STFTitle, upper);
-    title->setObjectName(QStringLiteral("lblStudyTitle"));
-    title->setWordWrap(true);
-    upperLayout->addWidget(id);
-    upperLayout->addWidget(title);
-    upperLayout->addWidget(boldLabel(QStringLiteral("Categories:"), upper));
+    m_idLabel = new QLabel(upper);
+    m_idLabel->setObjectName(QStringLiteral("lblStudyID"));
+    m_titleLabel = new QLabel(upper);
+    m_titleLabel->setObjectName(QStringLiteral("lblStudyTitle"));
+    m_titleLabel->setWordWrap(true);
+    upperLayout->addWidget(m_idLabel);
+    upperLayout->addWidget(m_titleLabel);
+    m_categoriesLabel = boldLabel(upper);
+    m_categoriesLabel->setObjectName(QStringLiteral("lblCategories"));
+    upperLayout->addWidget(m_categoriesLabel);
     m_categories = new QTreeWidget(upper);
     m_categories->setObjectName(QStringLiteral("lvCategories"));
     m_categories->setRootIsDecorated(false);
-    m_categories->setHeaderLabels({QStringLiteral("Attribute"), QStringLiteral("Value")});
+    m_categories->setColumnCount(2);
     for (const TSTFCategory& c : study.STFCategoryList)
         new QTreeWidgetItem(m_categories, {c.Name, QLatin1Char('[') + c.InfoType + QStringLiteral("] ") + c.Value});
     m_categories->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -58,7 +61,9 @@ TFrameStudy::TFrameStudy(TDmParse& parse, const TSTFLeafInfo& study, QWidget* pa
     auto* lower = new QWidget(splitter);
     auto* lowerLayout = new QVBoxLayout(lower);
     lowerLayout->setContentsMargins(0, 0, 0, 0);
-    lowerLayout->addWidget(boldLabel(QStringLiteral("STF List:"), lower));
+    m_filesLabel = boldLabel(lower);
+    m_filesLabel->setObjectName(QStringLiteral("lblSTFList"));
+    lowerLayout->addWidget(m_filesLabel);
     m_files = new QTreeWidget(lower);
     m_files->setObjectName(QStringLiteral("lvSTFList"));
     m_files->setRootIsDecorated(false);
@@ -73,16 +78,38 @@ TFrameStudy::TFrameStudy(TDmParse& parse, const TSTFLeafInfo& study, QWidget* pa
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 2);
     DisplaySTFList();
+    ChangeLanguage();
+}
+
+void TFrameStudy::ChangeLanguage() {
+    const QString form = QStringLiteral("FrameStudy");
+    auto caption = [&](const QLabel* label, const char* fallback) {
+        return FormStrOr(form, label->objectName(), QString::fromUtf8(fallback));
+    };
+    m_idLabel->setText(caption(m_idLabel, "Study ID: ") + m_studyId);
+    m_titleLabel->setText(caption(m_titleLabel, "Study Title: ") + m_studyTitle);
+    m_categoriesLabel->setText(caption(m_categoriesLabel, "Categories:"));
+    m_filesLabel->setText(caption(m_filesLabel, "STF List:"));
+    m_categories->setHeaderLabels(SplitLangList(
+        FormStrOr(form, m_categories->objectName(), QStringLiteral("Attribute|Value"), QStringLiteral("Strings"))));
+    applyFileHeaders();
+}
+
+void TFrameStudy::applyFileHeaders() {
+    QStringList titles = SplitLangList(FormStrOr(QStringLiteral("FrameStudy"), m_files->objectName(),
+                                                 QStringLiteral(" | |Sequence/ID|Title|Operation|Path|Status"),
+                                                 QStringLiteral("Strings")));
+    if (m_linkCaption && titles.size() > 2)
+        titles[2] = DmLang().GetCommonStr(QStringLiteral("ectd.sequence")) + QLatin1Char('/') +
+                    DmLang().GetCommonStr(QStringLiteral("ectd.link"));
+    m_files->setHeaderLabels(titles);
 }
 
 void TFrameStudy::DisplaySTFList() {
     m_files->clear();
     const TStudyFileList list = BuildStudyFileList(m_parse, m_studyId);
-    const QString first = list.LinkCaption ? DmLang().GetCommonStr(QStringLiteral("ectd.sequence")) + QLatin1Char('/') +
-                                                 DmLang().GetCommonStr(QStringLiteral("ectd.link"))
-                                           : QStringLiteral("Sequence/ID");
-    m_files->setHeaderLabels({QString(), QString(), first, QStringLiteral("Title"), QStringLiteral("Operation"),
-                              QStringLiteral("Path"), QStringLiteral("Status")});
+    m_linkCaption = list.LinkCaption;
+    applyFileHeaders();
     for (const TStudyFileRow& row : list.Rows) {
         auto* item = new QTreeWidgetItem(
             m_files, {QString(), QString(), row.SequenceId, row.Title, row.Operation, row.Path, row.Status});
@@ -99,14 +126,25 @@ TLeafInfo* TFrameStudy::selectedLeaf() const {
 }
 
 void TFrameStudy::showPopup(const QPoint& pos) {
+    if (std::unique_ptr<QMenu> menu = MakePopup())
+        menu->exec(m_files->viewport()->mapToGlobal(pos));
+}
+
+std::unique_ptr<QMenu> TFrameStudy::MakePopup() {
     TLeafInfo* leaf = selectedLeaf();
     if (!leaf)
-        return;
-    QMenu menu(this);
-    connect(menu.addAction(QStringLiteral("Open")), &QAction::triggered, this,
-            [this, leaf] { Q_EMIT OpenLeafRequested(leaf); });
+        return nullptr;
+    auto menu = std::make_unique<QMenu>(this);
+    menu->setObjectName(QStringLiteral("pmSTFList"));
+    auto add = [&](const char* name, const char* text) {
+        QAction* a =
+            menu->addAction(FormStrOr(QStringLiteral("FrameStudy"), QLatin1String(name), QString::fromUtf8(text)));
+        a->setObjectName(QLatin1String(name));
+        return a;
+    };
+    connect(add("miOpen", "Open"), &QAction::triggered, this, [this, leaf] { Q_EMIT OpenLeafRequested(leaf); });
     if (ShowProperties)
-        connect(menu.addAction(QStringLiteral("Properties...")), &QAction::triggered, this,
+        connect(add("miProperties", "Properties..."), &QAction::triggered, this,
                 [this, leaf] { Q_EMIT PropertiesRequested(leaf); });
-    menu.exec(m_files->viewport()->mapToGlobal(pos));
+    return menu;
 }

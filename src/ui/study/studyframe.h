@@ -4,7 +4,9 @@
 // the frame.
 
 #include <QWidget>
+#include <memory>
 
+class QMenu;
 class QTreeWidget;
 class QLabel;
 class TDmParse;
@@ -22,6 +24,10 @@ public:
     bool ShowProperties = false;
     // Fills the file list afresh (the lifecycle statuses may have changed).
     void DisplaySTFList();
+    // Labels and column titles in the current language.
+    void ChangeLanguage();
+    // The popup for the selected row; null when no row is selected.
+    std::unique_ptr<QMenu> MakePopup();
 
 Q_SIGNALS:
     // "Open" or a double-click on a row.
@@ -32,8 +38,17 @@ private:
     TLeafInfo* selectedLeaf() const;
     void showPopup(const QPoint& pos);
 
+    void applyFileHeaders();
+
     TDmParse& m_parse;
     QString m_studyId;
+    QString m_studyTitle;
+    // The first file column is captioned by sequence and link rather than sequence and ID.
+    bool m_linkCaption = false;
+    QLabel* m_idLabel = nullptr;
+    QLabel* m_titleLabel = nullptr;
+    QLabel* m_categoriesLabel = nullptr;
+    QLabel* m_filesLabel = nullptr;
     QTreeWidget* m_categories = nullptr;
     QTreeWidget* m_files = nullptr;
 };

@@ -1,8 +1,10 @@
 #include "ui/study/studypage.h"
 
+#include "app/langmodule.h"
 #include "model/dmparse.h"
 #include "model/regions.h"
 #include "study/studytext.h"
+#include "ui/app/formstrings.h"
 #include "ui/app/messages.h"
 #include "ui/app/treeicons.h"
 #include "ui/nav/treemodel.h"
@@ -29,12 +31,25 @@ TStudyPage::TStudyPage(TDmParse& parse, TNodeDisplayState& state, const TConfigI
     layout->addWidget(m_pages);
     m_outlineView = makeView(m_view->Outline(), QStringLiteral("VSTSTF"), m_outlineModel);
     m_categoryView = makeView(m_view->Category(), QStringLiteral("VSTCategory"), m_categoryModel);
-    m_pages->addTab(m_outlineView, QStringLiteral("Outline View"));
-    m_pages->addTab(m_categoryView, QStringLiteral("Category View"));
+    m_pages->addTab(m_outlineView, QString());
+    m_pages->addTab(m_categoryView, QString());
+    ChangeLanguage();
     connect(m_pages, &QTabWidget::currentChanged, this, &TStudyPage::pageChanged);
     m_view->ProcessPendingEvents = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     m_view->ShowStatusText = [this](const QString& text) { Q_EMIT StatusText(text); };
     m_view->OnStudyLoaded = [this](TVirtualTree& tree, TVirtualNode* study) { Q_EMIT StudyLoaded(&tree, study); };
+}
+
+void TStudyPage::ChangeLanguage() {
+    m_pages->setTabText(
+        m_pages->indexOf(m_outlineView),
+        FormStrOr(QStringLiteral("FrmMain"), QStringLiteral("tsStudyOutline"), QStringLiteral("Outline View")));
+    m_pages->setTabText(
+        m_pages->indexOf(m_categoryView),
+        FormStrOr(QStringLiteral("FrmMain"), QStringLiteral("tsStudyCategory"), QStringLiteral("Category View")));
+    // Root and group captions are looked up when a row is painted.
+    m_outlineView->viewport()->update();
+    m_categoryView->viewport()->update();
 }
 
 // Told of removals from the table of contents, whose leaves and sections the outline points at.
@@ -194,66 +209,73 @@ void TStudyPage::showPopup(QTreeView* view, const QPoint& pos) {
     if (!node)
         return;
     view->setCurrentIndex(model->IndexOf(node));
-    const bool outline = view == m_outlineView;
+    MakePopup(view == m_outlineView, node)->exec(view->viewport()->mapToGlobal(pos));
+}
+
+std::unique_ptr<QMenu> TStudyPage::MakePopup(bool outline, TVirtualNode* node) {
     const TNodeType type = node->Data().NodeType;
     const bool document = type == ntLeaf || type == ntSTFLeaf;
-    QMenu menu(this);
-    QAction* open = menu.addAction(outline ? QStringLiteral("Open") : QStringLiteral("&Open"));
-    open->setEnabled(document || type == ntSTFCompositeSection);
-    connect(open, &QAction::triggered, this, [this, node] { Q_EMIT NodeActivated(node); });
-    QAction* external = menu.addAction(QStringLiteral("Open in New Window"));
-    external->setEnabled(document);
-    connect(external, &QAction::triggered, this, [this, node] { Q_EMIT OpenExternallyRequested(node); });
-    TVirtualTree& shown = outline ? m_view->Outline() : m_view->Category();
-    const auto command = [this, &menu, &shown, node](const char* name, const char* caption, TStudyCommand which,
-                                                     bool enabled) {
-        QAction* a = menu.addAction(QString::fromUtf8(caption));
+    auto menu = std::make_unique<QMenu>(this);
+    menu->setObjectName(outline ? QStringLiteral("pmStudyOutline") : QStringLiteral("pmStudyCategory"));
+    QMenu* m = menu.get();
+    const auto item = [m](const char* name, const QString& caption, bool enabled) {
+        QAction* a = m->addAction(FormStrOr(QStringLiteral("FrmMain"), QLatin1String(name), caption));
         a->setObjectName(QLatin1String(name));
         a->setEnabled(enabled);
-        connect(a, &QAction::triggered, this, [this, which, &shown, node] { Q_EMIT CommandRequested(which, &shown, node); });
+        return a;
+    };
+    QAction* open = outline ? item("miSTFOpen", QStringLiteral("Open"), true)
+                            : item("miSTFCategoryOpen", QStringLiteral("&Open"), true);
+    open->setEnabled(document || type == ntSTFCompositeSection);
+    connect(open, &QAction::triggered, this, [this, node] { Q_EMIT NodeActivated(node); });
+    QAction* external = item("miSTFOpenInNewWindow", QStringLiteral("Open in New Window"), document);
+    connect(external, &QAction::triggered, this, [this, node] { Q_EMIT OpenExternallyRequested(node); });
+    TVirtualTree* shown = outline ? &m_view->Outline() : &m_view->Category();
+    const auto command = [this, &item, shown, node](const char* name, const char* caption, TStudyCommand which,
+                                                    bool enabled) {
+        QAction* a = item(name, QString::fromUtf8(caption), enabled);
+        connect(a, &QAction::triggered, this,
+                [this, which, shown, node] { Q_EMIT CommandRequested(which, shown, node); });
         return a;
     };
     command("miSTFViewRevisions", "&View Revisions", TStudyCommand::ViewRevisions, type == ntSTFLeaf);
     if (outline) {
-        QAction* xref = menu.addAction(QStringLiteral("View Cross-references"));
-        xref->setEnabled(document);
+        QAction* xref = item("miSTFCrossReferences", QStringLiteral("View Cross-references"), document);
         connect(xref, &QAction::triggered, this, [this, node] { Q_EMIT CrossReferencesRequested(node); });
-        connect(menu.addAction(m_state.TOCViewType == vtCumulativeView ? QStringLiteral("Switch to Current &View")
-                                                                       : QStringLiteral("Switch to Cu&mulative View")),
-                &QAction::triggered, this, [this] { Q_EMIT SwitchViewTypeRequested(); });
+        const bool cumulative = m_state.TOCViewType == vtCumulativeView;
+        QAction* switchView = m->addAction(LangStrOr(cumulative ? QStringLiteral("msg.mainunit.mi.to.current.view")
+                                                                : QStringLiteral("msg.mainunit.mi.to.cumulative.view"),
+                                                     cumulative ? QStringLiteral("Switch to Current &View")
+                                                                : QStringLiteral("Switch to Cu&mulative View")));
+        switchView->setObjectName(QStringLiteral("miSTFSwitchView"));
+        connect(switchView, &QAction::triggered, this, [this] { Q_EMIT SwitchViewTypeRequested(); });
         // The tracking table covers whole EU and Swiss applications.
         const QString region = m_parse.ApplicationInfo ? m_parse.ApplicationInfo->Region : QString();
         if (region == Regions::EU || region == Regions::CH)
             command("miSTFTrackingTable", "&Tracking Table", TStudyCommand::TrackingTable, true);
     }
-    menu.addSeparator();
-    TVirtualTree& tree = outline ? m_view->Outline() : m_view->Category();
-    connect(menu.addAction(QStringLiteral("Expand All")), &QAction::triggered, this, [&tree, node] {
+    m->addSeparator();
+    connect(item("miSTFExpandAll", QStringLiteral("Expand All"), true), &QAction::triggered, this, [shown, node] {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        tree.FullExpand(node);
+        shown->FullExpand(node);
         QApplication::restoreOverrideCursor();
     });
-    connect(menu.addAction(QStringLiteral("Collapse All")), &QAction::triggered, this,
-            [&tree, node] { tree.FullCollapse(node); });
-    menu.addSeparator();
-    QAction* print = menu.addAction(QStringLiteral("Add To Print &Job"));
-    print->setObjectName(QStringLiteral("miSTFAddToPrintJob"));
-    print->setEnabled(document);
+    connect(item("miSTFCollapseAll", QStringLiteral("Collapse All"), true), &QAction::triggered, this,
+            [shown, node] { shown->FullCollapse(node); });
+    m->addSeparator();
+    QAction* print = item("miSTFAddToPrintJob", QStringLiteral("Add To Print &Job"), document);
     connect(print, &QAction::triggered, this, [this, node] { Q_EMIT AddToPrintJobRequested(node); });
-    QAction* bookmark = menu.addAction(QStringLiteral("Add To &Bookmarks"));
-    bookmark->setObjectName(QStringLiteral("miSTFAddToBookmarks"));
-    bookmark->setEnabled(document);
+    QAction* bookmark = item("miSTFAddToBookmarks", QStringLiteral("Add To &Bookmarks"), document);
     connect(bookmark, &QAction::triggered, this, [this, node] { Q_EMIT AddToBookmarksRequested(node); });
-    QAction* copy = menu.addAction(QStringLiteral("Copy Link"));
     const TLeafInfo* leaf = RowLeaf(node->Data());
-    copy->setEnabled(leaf && !leaf->url.isEmpty());
+    QAction* copy = item("miSTFCopyLink", QStringLiteral("Copy Link"), leaf && !leaf->url.isEmpty());
     connect(copy, &QAction::triggered, this, [leaf] { QGuiApplication::clipboard()->setText(leaf->url); });
     // Verifying from the outline is not offered; the category view verifies one document.
     if (!outline)
         command("miSTFVerifyChecksum", "&Verify Checksum", TStudyCommand::VerifyChecksum, type == ntSTFLeaf);
-    menu.addSeparator();
+    m->addSeparator();
     if (outline)
         command("miSTFStudies", "Studies...", TStudyCommand::Studies, true);
     command("miSTFProperties", "&Properties", TStudyCommand::Properties, document || type == ntSTFCompositeSection);
-    menu.exec(view->viewport()->mapToGlobal(pos));
+    return menu;
 }

@@ -46,6 +46,11 @@ public:
     // and lists the study files that could not be read. Returns whether anything was built.
     bool Build(TVirtualTree& toc);
 
+    // Re-words the page tabs and the trees' texts for the current language.
+    void ChangeLanguage();
+    // The popup of node in the outline (outline true) or the category view.
+    std::unique_ptr<QMenu> MakePopup(bool outline, TVirtualNode* node);
+
 Q_SIGNALS:
     void NodeActivated(TVirtualNode* node);
     void OpenExternallyRequested(TVirtualNode* node);
