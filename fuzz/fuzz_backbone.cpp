@@ -76,7 +76,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fuzz::WriteFile(path, regional);
     }
 
-    TDmParse dm;
+    // Made once, as the viewer keeps one for every dossier it opens: it reads the installation's
+    // settings and node titles, which the input never touches.
+    static TDmParse* const parse = new TDmParse;
+    TDmParse& dm = *parse;
+    dm.BrokenSubmissionsInfoList.clear();
+    dm.STFFileNameList.clear();
+    dm.STFFileVersionList.clear();
     const TBackboneType type = dm.OpenDossier(dossier.chopped(1));
     if (type == btNeeS || !dm.ApplicationInfo)
         return 0;
