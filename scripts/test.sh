@@ -30,3 +30,9 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --test-dir build-asan -L core --output-on-failure -j "$JOBS"
+
+# The fuzz targets: built so they keep compiling, then a few seconds each over their seed corpus.
+# Long runs are made by hand with fuzz/run (see fuzz/README.md).
+for target in $(fuzz/run --list); do
+  FUZZ_JOBS="$JOBS" nice -n 10 fuzz/run "$target" "${QUELLON_FUZZ_SECONDS:-10}"
+done
