@@ -32,6 +32,7 @@
 #include "model/regions.h"
 #include "nav/revisions.h"
 #include "reports/crossrefthread.h"
+#include "reports/reportlists.h"
 #include "study/studydocs.h"
 #include "study/studyview.h"
 #include "ui/navtree.h"
@@ -1183,17 +1184,15 @@ void TFrmMain::buildReports() {
     m_reports = new TReportCommands(
         *DmParse, m_toc, m_seq, [this] { return m_displayState.AppDisplayInfo; }, this);
     m_reports->OpenActivity = [this](TSubmissionInfo* sequence) { OpenRegulatoryActivity(sequence); };
+    m_reports->ShowProperties = [this](const TItemNodeInfo& record) { ShowProperties(record); };
     // The application node's properties item is the chronology.
     ShowChronology = [this](const TItemNodeInfo&) { m_reports->ShowChronology(); };
     m_reports->ShowSection = [this](const TSectionInfo* section) {
         m_leftPages->setCurrentWidget(page("tsSequences"));
         setStatusText(QStringLiteral("msg.mainunit.processing.data"), QStringLiteral("Processing data..."));
-        for (TVirtualNode* n : m_seq->Tree().Nodes()) {
-            if (n->Data().NodeType == ntSection && n->Data().SectionInfo == section) {
-                m_seq->FocusNode(n);
-                break;
-            }
-        }
+        // The section's sequence may not have been opened yet: it is filled on the way.
+        if (TVirtualNode* n = FindSequenceSectionNode(m_seq->Tree(), section))
+            m_seq->FocusNode(n);
         setStatusText(QString(), QString());
     };
     using P = TTreePopupItem;

@@ -2,6 +2,7 @@
 // studies and section-attributes lists, the export names, and quellon-cli report end to end.
 
 #include "model/dmparse.h"
+#include "nav/population.h"
 #include "nav/virtualtree.h"
 #include "regional/admintypes.h"
 #include "reports/chronology.h"
@@ -14,6 +15,7 @@
 #include "xlsx_reader.h"
 
 #include <QFile>
+#include <QSet>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -269,6 +271,33 @@ TEST_F(Chronology, ExportsHaveTheirOwnLayouts) {
     EXPECT_FALSE(QFile::exists(other));
 }
 
+// A written file is confirmed by its format's message; only a workbook that could not be written
+// has the report's own error box, text and HTML failures show the writer's error.
+TEST(Chronology, ExportMessagesByFormatAndOutcome) {
+    const struct {
+        TExportFormat format;
+        bool written;
+        const char* key;
+        const char* caption;
+        bool isError;
+    } cases[] = {
+        {TExportFormat::Text, true, "msg.chronology.report.export.txt.succ", "str.information", false},
+        {TExportFormat::Html, true, "msg.chronology.report.export.html.succ", "str.information", false},
+        {TExportFormat::Spreadsheet, true, "msg.chronology.report.export.excel.succ", "str.information", false},
+        {TExportFormat::Spreadsheet, false, "msg.chronology.report.export.excel.error", "str.error", true},
+        {TExportFormat::Text, false, "", "str.warning", true},
+        {TExportFormat::Html, false, "", "str.warning", true},
+        {TExportFormat::None, true, "", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.format) << " written " << c.written);
+        const TChronologyExportMessage m = ChronologyExportMessage(c.format, c.written);
+        EXPECT_EQ(m.Key, QLatin1String(c.key));
+        EXPECT_EQ(m.CaptionKey, QLatin1String(c.caption));
+        EXPECT_EQ(m.IsError, c.isError);
+    }
+}
+
 // ---- tracking table ----
 
 TEST(TrackingTable, CountriesColumnsAndCells) {
@@ -462,6 +491,57 @@ TEST(SectionAttributes, GroupedBySequenceWithJapaneseModuleOne) {
     EXPECT_EQ(lines.mid(18, 7), (QStringList{"<body>", "<div><h2>", "0001", "</h2></div>", "<div><h3>",
                                              "1. Module 1 &lt;x&gt;", "</h3></div>"}));
     EXPECT_FALSE(ExportSectionAttributesToHtml(dir.filePath(QStringLiteral("e.html")), {}, {}, QStringLiteral("T")));
+}
+
+// Clicking a listed section shows it in the sequences tree, whose sequences fill on expansion:
+// the search fills the section's own sequence only.
+TEST(SectionAttributes, FoundInTheSequencesTreeFillingOnlyTheirSequence) {
+    TDmParse dm;
+    ASSERT_EQ(dm.OpenDossier(QStringLiteral(QUELLON_FIXTURES_DIR "/toc/eu-app")), btApplication);
+    TVirtualTree tree;
+    TTreePopulator populator(dm, tree, TPopulatedTree::Sequences);
+    populator.Attach();
+    populator.AddSubmissionsToSequenceView();
+    const std::vector<const TSectionInfo*> sections = CollectAttributeSections(*dm.ApplicationInfo);
+    ASSERT_FALSE(sections.empty());
+    QSet<const TSubmissionInfo*> sequences;
+    for (const TSectionInfo* s : sections)
+        sequences.insert(s->SubmInfo);
+    ASSERT_EQ(sequences.size(), 2) << "both sequences carry attributes";
+    for (size_t i = 0; i < sections.size(); ++i) {
+        const TSectionInfo* section = sections[i];
+        SCOPED_TRACE(qPrintable(section->SubmInfo->SequenceNumber + QLatin1Char(' ') + section->CompositeName));
+        const TVirtualNode* found = FindSequenceSectionNode(tree, section);
+        ASSERT_NE(found, nullptr);
+        // The tree reads its own copy of the section: the same element, names and attributes.
+        const TSectionInfo* shown = found->Data().SectionInfo;
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->TagName, section->TagName);
+        EXPECT_EQ(shown->CompositeName, section->CompositeName);
+        ASSERT_EQ(shown->PropertyValueObjectList.size(), section->PropertyValueObjectList.size());
+        for (size_t p = 0; p < shown->PropertyValueObjectList.size(); ++p)
+            EXPECT_EQ(shown->PropertyValueObjectList[p].Value, section->PropertyValueObjectList[p].Value);
+        const TVirtualNode* sequence = found->Parent();
+        while (sequence && sequence->Data().NodeType != ntSubmission)
+            sequence = sequence->Parent();
+        ASSERT_NE(sequence, nullptr);
+        EXPECT_EQ(sequence->Data().SubmInfo, section->SubmInfo);
+        // Sequences other than those searched so far stay unfilled.
+        for (TVirtualNode* n = tree.GetFirst()->FirstChild(); n; n = n->NextSibling()) {
+            const bool searched = std::any_of(sections.begin(), sections.begin() + qsizetype(i) + 1,
+                                              [n](const TSectionInfo* s) { return s->SubmInfo == n->Data().SubmInfo; });
+            if (!searched)
+                EXPECT_TRUE(n->HasUnloadedChildren()) << qPrintable(n->Data().SubmInfo->SequenceNumber);
+        }
+    }
+    // Same element as a listed section but other attributes: not that section.
+    TSectionInfo elsewhere;
+    elsewhere.SubmInfo = sections.front()->SubmInfo;
+    elsewhere.TagName = sections.front()->TagName;
+    elsewhere.parentSectionInfo = sections.front()->parentSectionInfo;
+    elsewhere.PropertyValueObjectList = {{"product-name", "Product", "Another product"}};
+    EXPECT_EQ(FindSequenceSectionNode(tree, &elsewhere), nullptr) << "a section the tree does not show";
+    EXPECT_EQ(FindSequenceSectionNode(tree, nullptr), nullptr);
 }
 
 // ---- command line ----

@@ -6,14 +6,20 @@
 #include "app/folders.h"
 #include "app/langmodule.h"
 #include "model/dmparse.h"
+#include "nav/display.h"
 #include "nav/virtualtree.h"
 #include "regional/admintypes.h"
+#include "regional/properties.h"
 #include "reports/reportlists.h"
+#include "ui/activity/activityview.h"
+#include "ui/app/treeicons.h"
 #include "ui/docs/documentarea.h"
 #include "ui/mainwindow.h"
 #include "ui/nav/mainmenus.h"
 #include "ui/nav/treepopup.h"
 #include "ui/navtree.h"
+#include "ui/properties/detaildialog.h"
+#include "ui/reports/activitylistwindow.h"
 #include "ui/reports/chronologywindow.h"
 #include "ui/reports/sectionattrwindow.h"
 #include "ui/reports/studylistwindow.h"
@@ -34,7 +40,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <functional>
@@ -99,6 +107,11 @@ QStringList visibleEntries(const QMenu* menu) {
         if (a->isVisible() && !a->isSeparator())
             out << a->text();
     return out;
+}
+
+// Whether icon shows the tree image of index.
+bool sameIcon(const QIcon& icon, int index) {
+    return !icon.isNull() && icon.pixmap(16).toImage() == TreeIcons::Icon(index).pixmap(16).toImage();
 }
 
 std::unique_ptr<TEuEnvelope> envelope(const char* country, const char* product) {
@@ -207,6 +220,17 @@ private Q_SLOTS:
             {QStringLiteral("S-1"), QStringLiteral("Placebo trial"), QStringLiteral("Clinical"), {}, {}, nullptr}};
         TFrmStudyList w(studies, QStringLiteral("NDA 1"), QString());
         QCOMPARE(column(w.List(), 2), (QStringList{"TX-1", "S-1"}));
+        // Each row shows the picture of its study's type, also after sorting by the type.
+        for (int sort = 0; sort < 2; ++sort) {
+            for (int i = 0; i < w.List()->topLevelItemCount(); ++i) {
+                const QTreeWidgetItem* item = w.List()->topLevelItem(i);
+                const bool clinical = item->text(1) == QLatin1String("Clinical");
+                QVERIFY2(sameIcon(item->icon(0), clinical ? TreeIcon::Study : TreeIcon::StudyModule4),
+                         qPrintable(item->text(2)));
+            }
+            Q_EMIT w.List()->header()->sectionClicked(1);
+        }
+        QCOMPARE(column(w.List(), 2), (QStringList{"TX-1", "S-1"})); // sorted back, descending
         w.NonclinicalBox()->setChecked(false);
         QCOMPARE(column(w.List(), 2), QStringList{QStringLiteral("S-1")});
         w.SearchBox()->setText(QStringLiteral("rat"));
@@ -252,25 +276,161 @@ private Q_SLOTS:
         QCOMPARE(table.Headers, (QStringList{"Sequence", "ema"}));
         QCOMPARE(table.FirstColumn, (QStringList{"0003", "0002", "0001", "0000"}));
         QVERIFY(window.TreePopup()->Action(TTreePopupItem::ExportTOC)->isEnabled());
+
+        // The activity chosen in the list's menu opens in the regulatory activity view.
+        QString chosenId = QStringLiteral("<no activities list>");
+        onNextModal([&chosenId, this](QDialog* modal) {
+            auto* list = qobject_cast<TFrmReguActivityList*>(modal);
+            if (!list || list->List()->topLevelItemCount() == 0) {
+                modal->reject();
+                return;
+            }
+            QTreeWidgetItem* last = list->List()->topLevelItem(list->List()->topLevelItemCount() - 1);
+            list->List()->setCurrentItem(last);
+            chosenId = last->text(1);
+            if (!m_screenshots.isEmpty())
+                QVERIFY(list->grab().save(m_screenshots + QStringLiteral("/activities-list.png")));
+            list->OpenAction()->trigger();
+        });
+        window.Menus().RegulatoryActivities->trigger();
+        QVERIFY(!QApplication::activeModalWidget());
+        TActivityView* activities = window.ActivityView();
+        QVERIFY(window.LeftPages()->currentWidget()->isAncestorOf(activities) ||
+                window.LeftPages()->currentWidget() == activities);
+        QCOMPARE(activities->GroupCount(), 1);
+        QVERIFY2(activities->CaptionButton(activities->OpenGroup())->text().contains(chosenId), qPrintable(chosenId));
+
+        // "Properties..." in the section attributes list shows the section's attributes.
+        QStringList expectedValues, gridCells;
+        bool attributesShown = false;
+        bool sequencesShown = false;
+        const TSectionInfo* clickedSection = nullptr;
+        QString focusedSection = QStringLiteral("<nothing focused>");
+        const TSubmissionInfo* focusedSequence = nullptr;
+        onNextModal([&](QDialog* modal) {
+            auto* attr = qobject_cast<TFrmSectionAttr*>(modal);
+            if (!attr || attr->Tree()->topLevelItemCount() == 0) {
+                modal->reject();
+                return;
+            }
+            attributesShown = true;
+            // A click shows the section in the sequences tree, its sequence filled on the way.
+            QTreeWidgetItem* last = attr->Tree()->topLevelItem(attr->Tree()->topLevelItemCount() - 1);
+            clickedSection =
+                static_cast<const TSectionInfo*>(last->child(0)->data(0, Qt::UserRole).value<const void*>());
+            Q_EMIT attr->Tree()->itemClicked(last->child(0), 0);
+            const TVirtualNode* focused = window.SequenceTree()->FocusedNode();
+            sequencesShown = window.LeftPages()->currentWidget()->isAncestorOf(window.SequenceTree()->View());
+            // The tree holds its own copy of the section, under the section's sequence.
+            if (focused && focused->Data().SectionInfo) {
+                focusedSection = focused->Data().SectionInfo->CompositeName;
+                for (const TVirtualNode* p = focused; p; p = p->Parent())
+                    if (p->Data().NodeType == ntSubmission)
+                        focusedSequence = p->Data().SubmInfo;
+            }
+
+            QTreeWidgetItem* section = attr->Tree()->topLevelItem(0)->child(0);
+            attr->Tree()->setCurrentItem(section);
+            if (!m_screenshots.isEmpty())
+                QVERIFY(attr->grab().save(m_screenshots + QStringLiteral("/section-attributes.png")));
+            const auto* info = static_cast<const TSectionInfo*>(section->data(0, Qt::UserRole).value<const void*>());
+            for (const TPropertyValueObject& p : info->PropertyValueObjectList)
+                expectedValues << p.Value;
+            onNextModal([&gridCells](QDialog* detail) {
+                if (auto* node = qobject_cast<TFrmNodeDetail*>(detail))
+                    for (int r = 0; r < node->Grid()->rowCount(); ++r)
+                        for (int c = 0; c < node->Grid()->columnCount(); ++c)
+                            if (const QTableWidgetItem* cell = node->Grid()->item(r, c))
+                                gridCells << cell->text();
+                detail->reject();
+            });
+            for (QAction* a : attr->TreeMenu()->actions())
+                if (a->objectName() == QLatin1String("miProperties"))
+                    a->trigger();
+            attr->accept();
+        });
+        window.Menus().SectionAttributes->trigger();
+        QVERIFY(attributesShown);
+        QVERIFY(sequencesShown);
+        QVERIFY(clickedSection);
+        QCOMPARE(focusedSection, clickedSection->CompositeName);
+        QCOMPARE(focusedSequence, clickedSection->SubmInfo);
+        QVERIFY(!expectedValues.isEmpty());
+        for (const QString& value : expectedValues)
+            QVERIFY2(gridCells.contains(value), qPrintable(value + QStringLiteral(" not in ") + gridCells.join(u'|')));
     }
 
-    void activitiesAndSectionAttributes() {
+    // "Open Regulatory Activity View" (button and menu item) follows mouse presses: a press on a
+    // row allows it, a press beside the rows takes it back. Each way of opening hands on the
+    // activity of the row the user chose, whatever its place after sorting, and closes with OK.
+    void activitiesListOpensTheChosenActivity() {
         TDmParse parse;
         TSubmissionInfo* s1 = AddModelSequence(parse, QStringLiteral("0001"), QStringLiteral("us"));
         TSubmissionInfo* s2 = AddModelSequence(parse, QStringLiteral("0002"), QStringLiteral("us"));
+        TSubmissionInfo* s3 = AddModelSequence(parse, QStringLiteral("0003"), QStringLiteral("us"));
         s2->RelatedSeqNumberList = {QStringLiteral("0001")};
-        TSubmissionInfo* chosen = nullptr;
-        std::unique_ptr<TFrmReportList> list(CreateActivityListWindow(BuildReguActList(*parse.ApplicationInfo),
-                                                                      QStringLiteral("NDA 1"), nullptr, &chosen));
-        QCOMPARE(column(list->List(), 4), QStringList{QStringLiteral("0001,0002")});
-        auto* open = list->findChild<QPushButton*>(QStringLiteral("btnOpenAV"));
-        QVERIFY(open && !open->isEnabled());
-        list->List()->setCurrentItem(list->List()->topLevelItem(0));
-        QVERIFY(open->isEnabled());
-        open->click();
-        QCOMPARE(chosen, s1);
-        QCOMPARE(list->result(), int(QDialog::Accepted));
+        enum class How { Button, MenuItem, DoubleClick };
+        struct Case {
+            const char* name;
+            How how;
+            bool sortDescending; // sort by the units column twice first
+            int row;
+            TSubmissionInfo* expected;
+        };
+        const Case cases[] = {{"button", How::Button, false, 0, s1},
+                              {"menu item", How::MenuItem, false, 1, s3},
+                              {"double click", How::DoubleClick, false, 1, s3},
+                              {"menu item after sorting", How::MenuItem, true, 0, s3}};
+        for (const Case& c : cases) {
+            TFrmReguActivityList w(BuildReguActList(*parse.ApplicationInfo), QStringLiteral("NDA 1"));
+            w.resize(640, 420);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QCOMPARE(column(w.List(), 4), (QStringList{"0001,0002", "0003"}));
+            if (c.sortDescending) {
+                Q_EMIT w.List()->header()->sectionClicked(4);
+                Q_EMIT w.List()->header()->sectionClicked(4);
+                QCOMPARE(column(w.List(), 4), (QStringList{"0003", "0001,0002"}));
+            }
+            QVERIFY2(!w.OpenButton()->isEnabled() && !w.OpenAction()->isEnabled(), c.name);
+            QVERIFY(w.ListMenu()->actions().contains(w.OpenAction()));
+            QWidget* viewport = w.List()->viewport();
+            const QRect rowRect = w.List()->visualItemRect(w.List()->topLevelItem(c.row));
+            QTest::mousePress(viewport, Qt::LeftButton, {}, rowRect.center());
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, rowRect.center());
+            QVERIFY2(w.OpenButton()->isEnabled() && w.OpenAction()->isEnabled(), c.name);
+            // A press below the last row.
+            const QPoint beside(rowRect.center().x(), viewport->height() - 5);
+            QVERIFY(!w.List()->itemAt(beside));
+            QTest::mousePress(viewport, Qt::LeftButton, {}, beside);
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, beside);
+            QVERIFY2(!w.OpenButton()->isEnabled() && !w.OpenAction()->isEnabled(), c.name);
+            w.OpenActivityView();
+            QVERIFY2(w.isVisible() && !w.ChosenActivity(), c.name);
 
+            QTest::mousePress(viewport, Qt::LeftButton, {}, rowRect.center());
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, rowRect.center());
+            switch (c.how) {
+            case How::Button:
+                w.OpenButton()->click();
+                break;
+            case How::MenuItem:
+                w.OpenAction()->trigger();
+                break;
+            case How::DoubleClick:
+                QTest::mouseDClick(viewport, Qt::LeftButton, {}, rowRect.center());
+                break;
+            }
+            QVERIFY2(w.ChosenActivity() == c.expected, c.name);
+            QCOMPARE(w.result(), int(QDialog::Accepted));
+            QVERIFY2(!w.isVisible(), c.name);
+        }
+    }
+
+    void sectionAttributesGroupAndExport() {
+        TDmParse parse;
+        TSubmissionInfo* s1 = AddModelSequence(parse, QStringLiteral("0001"), QStringLiteral("us"));
+        TSubmissionInfo* s2 = AddModelSequence(parse, QStringLiteral("0002"), QStringLiteral("us"));
         TSectionInfo a, b;
         a.SubmInfo = s1;
         a.CompositeName = QStringLiteral("3.2.P <tablet>");
@@ -285,6 +445,49 @@ private Q_SLOTS:
         attr.OnSectionClicked = [&](const TSectionInfo* s) { clicked = s; };
         Q_EMIT attr.Tree()->itemClicked(attr.Tree()->topLevelItem(1)->child(0), 0);
         QCOMPARE(clicked, &b);
+
+        // Sequences show the view-root pictures and sections the folders, open while expanded.
+        QTreeWidgetItem* seq1 = attr.Tree()->topLevelItem(0);
+        QVERIFY(sameIcon(seq1->icon(0), TreeIcon::ViewRootOpen));
+        QVERIFY(sameIcon(seq1->child(0)->icon(0), TreeIcon::FolderClosed));
+        seq1->setExpanded(false);
+        QVERIFY(sameIcon(seq1->icon(0), TreeIcon::ViewRootClosed));
+        seq1->setExpanded(true);
+        QVERIFY(sameIcon(seq1->icon(0), TreeIcon::ViewRootOpen));
+
+        // The tree's menu: properties of the selected sequence or section; no document to open.
+        TPropertiesTarget shown;
+        attr.OnProperties = [&shown](const TItemNodeInfo& record) { shown = ResolvePropertiesTarget(record); };
+        auto menuAction = [&attr](const char* name) {
+            for (QAction* action : attr.TreeMenu()->actions())
+                if (action->objectName() == QLatin1String(name))
+                    return action;
+            return static_cast<QAction*>(nullptr);
+        };
+        QVERIFY(menuAction("miOpenDocument") && menuAction("miProperties"));
+        QVERIFY(!menuAction("miProperties")->isEnabled());
+        struct PropertiesCase {
+            QTreeWidgetItem* item;
+            TPropertiesKind kind;
+            const TSubmissionInfo* sequence;
+            const TSectionInfo* section;
+        };
+        const PropertiesCase propertiesCases[] = {
+            {attr.Tree()->topLevelItem(1)->child(0), TPropertiesKind::Section, nullptr, &b},
+            {seq1, TPropertiesKind::Sequence, s1, nullptr},
+            {attr.Tree()->topLevelItem(1), TPropertiesKind::Sequence, s2, nullptr},
+        };
+        for (const PropertiesCase& c : propertiesCases) {
+            attr.Tree()->setCurrentItem(c.item);
+            QVERIFY(menuAction("miProperties")->isEnabled());
+            QVERIFY(!menuAction("miOpenDocument")->isEnabled());
+            shown = TPropertiesTarget();
+            menuAction("miProperties")->trigger();
+            QCOMPARE(int(shown.Kind), int(c.kind));
+            QCOMPARE(shown.Sequence, c.sequence);
+            QCOMPARE(shown.Section, c.section);
+        }
+
         QTemporaryDir out;
         QVERIFY(attr.ExportTo(out.filePath(QStringLiteral("a.xlsx"))));
         QVERIFY(!attr.ExportTo(out.filePath(QStringLiteral("a.txt"))));
@@ -329,12 +532,14 @@ private Q_SLOTS:
     void studyListOpensTheStudyInTheStudyView() {
         TFrmMain window(QStringList{QStringLiteral("quellon")});
         window.resize(1100, 700);
+        window.move(70, 40);
         window.show();
         window.OpenApplication(QStringLiteral(QUELLON_SOURCE_DIR "/samples/us-demo"), true);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         TStudyPage* page = window.StudyPage();
         QString focusedText, displayEnabledBefore, caption;
         bool pageShown = false;
+        QPoint placed, expectedPlace;
         onNextModal([&](QDialog* modal) {
             auto* list = qobject_cast<TFrmStudyList*>(modal);
             if (!list) {
@@ -342,6 +547,8 @@ private Q_SLOTS:
                 return;
             }
             pageShown = window.LeftPages()->currentWidget()->isAncestorOf(page) && !page->NeedsBuild();
+            placed = modal->pos();
+            expectedPlace = window.pos() + QPoint(window.LeftPages()->width() + 20, 100);
             displayEnabledBefore = list->DisplayStudyInfoButton()->isEnabled() ? "enabled" : "disabled";
             caption = list->CaptionLabel()->text();
             list->List()->setCurrentItem(list->List()->topLevelItem(0));
@@ -352,6 +559,8 @@ private Q_SLOTS:
         });
         window.Menus().Studies->trigger();
         QVERIFY2(pageShown, "the study view is built and in front when the list shows");
+        // Beside the navigation pane, 100 pixels below the main window's top.
+        QCOMPARE(placed, expectedPlace);
         QCOMPARE(displayEnabledBefore, QStringLiteral("disabled"));
         // The application's caption, not the one it wears while the study view is built.
         QVERIFY2(caption.startsWith(window.DmParse->ApplicationInfo->Caption), qPrintable(caption));
@@ -401,12 +610,59 @@ private Q_SLOTS:
         QVERIFY(again);
         QVERIFY(window.ShowCrossReferences(&again->Data()));
         TFrmReferrencedSF* xrefs = window.FrmReferrencedSF();
-        QCOMPARE(visibleEntries(xrefs->TreeMenu()), (QStringList{"Open", "Expand All", "Collapse All"}));
+        QCOMPARE(visibleEntries(xrefs->TreeMenu()),
+                 (QStringList{"Open", "Properties...", "Expand All", "Collapse All"}));
         window.ChangeLanguage(QStringLiteral("de"));
         QCOMPARE(xrefs->windowTitle(), QStringLiteral("Querverweise"));
-        QCOMPARE(visibleEntries(xrefs->TreeMenu()), (QStringList{"Öffnen", "Alle aufklappen", "Alle zuklappen"}));
+        QCOMPARE(visibleEntries(xrefs->TreeMenu()),
+                 (QStringList{"Öffnen", "Eigenschaften …", "Alle aufklappen", "Alle zuklappen"}));
         window.ChangeLanguage(QStringLiteral("en"));
         QCOMPARE(xrefs->windowTitle(), QStringLiteral("Cross-references"));
+        xrefs->hide();
+        window.close();
+    }
+
+    // "Properties..." of the cross-references window shows the properties of the very leaf chosen,
+    // though every leaf under a file node points at the same file; other nodes offer no properties.
+    void crossReferencesShowTheChosenLeafsProperties() {
+        TFrmMain window(QStringList{QStringLiteral("quellon")});
+        window.show();
+        window.OpenApplication(QStringLiteral(QUELLON_SOURCE_DIR "/tests/fixtures/xref/app"), true);
+        QVERIFY(window.ShowCrossReferences(nullptr));
+        TFrmReferrencedSF* xrefs = window.FrmReferrencedSF();
+        auto action = [xrefs](const char* name) {
+            for (QAction* a : xrefs->TreeMenu()->actions())
+                if (a->objectName() == QLatin1String(name))
+                    return a;
+            return static_cast<QAction*>(nullptr);
+        };
+        QAction* properties = action("miProperties");
+        QVERIFY(properties);
+        QStringList leafIds, shownIds;
+        for (TVirtualNode* n : xrefs->Tree().Nodes()) {
+            xrefs->FocusNode(n);
+            const bool leaf = n->Data().NodeType == ntLeaf;
+            xrefs->TreeMenu(); // as a right-click shows it
+            QCOMPARE(properties->isEnabled(), leaf);
+            QCOMPARE(action("miOpen")->isEnabled(), leaf);
+            if (!leaf) {
+                QSignalSpy asked(xrefs, &TFrmReferrencedSF::PropertiesRequested);
+                properties->trigger();
+                QCOMPARE(asked.count(), 0);
+                continue;
+            }
+            leafIds << n->Data().LeafInfo->ID;
+            QString shown = QStringLiteral("<no properties window>");
+            onNextModal([&shown](QDialog* modal) {
+                if (auto* detail = qobject_cast<TFrmDetail*>(modal))
+                    shown = detail->FieldText(QStringLiteral("LeafID"));
+                modal->reject();
+            });
+            properties->trigger();
+            shownIds << shown;
+        }
+        QCOMPARE(leafIds, (QStringList{"ov", "ov-again"}));
+        QCOMPARE(shownIds, leafIds);
         xrefs->hide();
         window.close();
     }

@@ -133,3 +133,33 @@ bool ExportChronologyToFile(const QString& fileName, const TListViewData& list, 
     }
     return false;
 }
+
+TChronologyExportMessage ChronologyExportMessage(TExportFormat format, bool written) {
+    TChronologyExportMessage m;
+    if (written) {
+        m.CaptionKey = QStringLiteral("str.information");
+        switch (format) {
+        case TExportFormat::Text:
+            m.Key = QStringLiteral("msg.chronology.report.export.txt.succ");
+            break;
+        case TExportFormat::Html:
+            m.Key = QStringLiteral("msg.chronology.report.export.html.succ");
+            break;
+        case TExportFormat::Spreadsheet:
+            m.Key = QStringLiteral("msg.chronology.report.export.excel.succ");
+            break;
+        case TExportFormat::None:
+            m.CaptionKey.clear();
+            break;
+        }
+        return m;
+    }
+    m.IsError = true;
+    if (format == TExportFormat::Spreadsheet) {
+        m.Key = QStringLiteral("msg.chronology.report.export.excel.error");
+        m.CaptionKey = QStringLiteral("str.error");
+    } else {
+        m.CaptionKey = QStringLiteral("str.warning");
+    }
+    return m;
+}

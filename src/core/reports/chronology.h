@@ -24,3 +24,14 @@ bool ExportChronologyToExcel(const QString& fileName, const TListViewData& list,
 // By the name's ending (".txt", ".html", ".xlsx"); another ending writes nothing (false, no error).
 bool ExportChronologyToFile(const QString& fileName, const TListViewData& list, const QString& appCaption,
                             QString* error = nullptr);
+
+// The box that follows an export of the report: the message and caption keys, and whether it is
+// an error box. A written file is confirmed by its format's message; a workbook that could not be
+// written has the report's own error message; for a text or HTML file that could not be written
+// the key is empty and the writer's error is shown.
+struct TChronologyExportMessage {
+    QString Key;
+    QString CaptionKey;
+    bool IsError = false;
+};
+TChronologyExportMessage ChronologyExportMessage(TExportFormat format, bool written);

@@ -225,6 +225,51 @@ std::vector<TSectionAttrGroup> GroupSectionAttributes(const std::vector<const TS
     return groups;
 }
 
+namespace {
+
+// A section told apart from its siblings: its element name and attribute values.
+QString sectionKey(const TSectionInfo& s) {
+    QString key = s.TagName;
+    for (const TPropertyValueObject& p : s.PropertyValueObjectList)
+        key += QChar(0x1f) + p.PropertyName + QLatin1Char('=') + p.Value;
+    return key;
+}
+
+TVirtualNode* findSectionBelow(TVirtualTree& tree, TVirtualNode* parent, const TSubmissionInfo* sequence,
+                               const QStringList& path, qsizetype depth) {
+    for (TVirtualNode* n = parent->FirstChild(); n; n = n->NextSibling()) {
+        const TItemNodeInfo& r = n->Data();
+        qsizetype next = depth;
+        if (r.NodeType == ntSection) {
+            if (!r.SectionInfo || depth >= path.size() || sectionKey(*r.SectionInfo) != path.at(depth))
+                continue;
+            if (depth + 1 == path.size())
+                return n;
+            next = depth + 1;
+        } else if ((r.NodeType == ntSubmission && r.SubmInfo != sequence) || r.NodeType == ntSTFCompositeSection) {
+            continue;
+        }
+        if (n->HasUnloadedChildren())
+            tree.InitChildren(n);
+        if (TVirtualNode* found = findSectionBelow(tree, n, sequence, path, next))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TVirtualNode* FindSequenceSectionNode(TVirtualTree& tree, const TSectionInfo* section) {
+    if (!section || !section->SubmInfo)
+        return nullptr;
+    // The tree reads its sections from the backbone anew, so they are matched by their place: the
+    // chain of element names and attributes from the sequence down.
+    QStringList path;
+    for (const TSectionInfo* s = section; s; s = s->parentSectionInfo)
+        path.prepend(sectionKey(*s));
+    return findSectionBelow(tree, tree.RootNode(), section->SubmInfo, path, 0);
+}
+
 QString SectionAttrText(const TSectionInfo& section, const QString& region, bool useFriendly) {
     const QString name = useFriendly ? section.FriendlyName : section.CompositeName;
     if (region == QLatin1String("jp") && section.TagName == QLatin1String("m1"))

@@ -70,6 +70,11 @@ std::vector<const TSectionInfo*> CollectAttributeSections(const TApplicationInfo
 // One group per distinct sequence number, in order of first occurrence; sections without a
 // sequence are skipped.
 std::vector<TSectionAttrGroup> GroupSectionAttributes(const std::vector<const TSectionInfo*>& sections);
+// The node showing section in the sequences tree: under the section's sequence, the section
+// reached through the same element names and attributes. Only the branch of that sequence is
+// filled on the way (its nodes load lazily); other sequences and studies are passed over.
+// nullptr when the tree does not show the section.
+TVirtualNode* FindSequenceSectionNode(TVirtualTree& tree, const TSectionInfo* section);
 // Name of a section in the list (useFriendly: the spreadsheet's form); a Japanese Module 1 section
 // reads "1. " before its name.
 QString SectionAttrText(const TSectionInfo& section, const QString& region, bool useFriendly = false);

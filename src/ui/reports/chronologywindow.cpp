@@ -1,12 +1,9 @@
 #include "ui/reports/chronologywindow.h"
 
 #include "app/langmodule.h"
+#include "model/model.h"
 #include "reports/chronology.h"
-#include "reports/reportlists.h"
 #include "ui/app/messages.h"
-
-#include <QPushButton>
-#include <QTreeWidget>
 
 TFrmReportList* CreateChronologyWindow(const TApplicationInfo& app, const TSettings& settings,
                                        const QString& displayCaption, QWidget* parent) {
@@ -25,54 +22,16 @@ TFrmReportList* CreateChronologyWindow(const TApplicationInfo& app, const TSetti
     w->ProposedExportName = [] {
         return LangStrOr(QStringLiteral("msg.chronology.report.caption"), QStringLiteral("Chronology Report"));
     };
-    w->AfterExport = [w](const QString& file) {
-        const TExportFormat format = ExportFormatOfFile(file);
-        const char* key = format == TExportFormat::Text   ? "msg.chronology.report.export.txt.succ"
-                          : format == TExportFormat::Html ? "msg.chronology.report.export.html.succ"
-                                                          : "msg.chronology.report.export.excel.succ";
-        ShowMessageBox(w, QMessageBox::Information, LangStrOr(QString::fromLatin1(key), file),
-                       LangStrOr(QStringLiteral("str.information"), QStringLiteral("Information")));
-    };
-    return w;
-}
-
-TFrmReportList* CreateActivityListWindow(const std::vector<TReguActListItem>& items, const QString& displayCaption,
-                                         QWidget* parent, TSubmissionInfo** chosen) {
-    auto* w =
-        new TFrmReportList(QStringLiteral("FrmReguActivityList"), QStringLiteral("Regulatory Activities"), parent);
-    w->SetDisplayCaption(displayCaption);
-    w->SetRows(ReguActListRows(items));
-    w->SetUnsortedColumns({0});
-    w->SetExport(QStringLiteral("Export"), {QStringLiteral("Html File(*.html)"), QStringLiteral("Excel File(*.xlsx)")},
-                 QStringLiteral("html"),
-                 [displayCaption](const QString& file, const TListViewData& rows, QString* error) {
-                     switch (ExportFormatOfFile(file)) {
-                     case TExportFormat::Html:
-                         return ExportListViewToHtml(file, rows, displayCaption, error);
-                     case TExportFormat::Spreadsheet:
-                         return ExportListViewToExcel(file, rows, displayCaption, error);
-                     default:
-                         if (error)
-                             error->clear();
-                         return false;
-                     }
-                 });
-    auto* open = new QPushButton(QStringLiteral("Open Regulatory Activity View"), w);
-    open->setObjectName(QStringLiteral("btnOpenAV"));
-    open->setEnabled(false);
-    QObject::connect(w->List(), &QTreeWidget::currentItemChanged, open,
-                     [open](QTreeWidgetItem* current) { open->setEnabled(current != nullptr); });
-    const std::vector<TReguActListItem> copy = items;
-    auto choose = [w, copy, chosen] {
-        const int source = w->SelectedSource();
-        if (source < 0 || size_t(source) >= copy.size())
+    const auto show = [w](const QString& file, bool written, const QString& error) {
+        const TChronologyExportMessage m = ChronologyExportMessage(ExportFormatOfFile(file), written);
+        if (m.CaptionKey.isEmpty())
             return;
-        if (chosen)
-            *chosen = copy[size_t(source)].actSubmInfo;
-        w->accept();
+        const QString text = m.Key.isEmpty() ? error : LangStrOr(m.Key, written ? file : error);
+        ShowMessageBox(
+            w, m.IsError ? (m.Key.isEmpty() ? QMessageBox::Warning : QMessageBox::Critical) : QMessageBox::Information,
+            text, LangStrOr(m.CaptionKey, m.CaptionKey));
     };
-    QObject::connect(open, &QPushButton::clicked, w, choose);
-    QObject::connect(w->List(), &QTreeWidget::itemDoubleClicked, w, choose);
-    w->AddButton(open);
+    w->AfterExport = [show](const QString& file) { show(file, true, QString()); };
+    w->AfterExportError = [show](const QString& file, const QString& error) { show(file, false, error); };
     return w;
 }

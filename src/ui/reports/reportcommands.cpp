@@ -9,6 +9,7 @@
 #include "reports/treeexport.h"
 #include "ui/app/messages.h"
 #include "ui/navtree.h"
+#include "ui/reports/activitylistwindow.h"
 #include "ui/reports/chronologywindow.h"
 #include "ui/reports/sectionattrwindow.h"
 #include "ui/reports/studylistwindow.h"
@@ -51,12 +52,10 @@ void TReportCommands::ShowActivities() {
     if (!hasContents())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const std::vector<TReguActListItem> items = BuildReguActList(*m_parse.ApplicationInfo);
-    TSubmissionInfo* chosen = nullptr;
-    std::unique_ptr<TFrmReportList> w(CreateActivityListWindow(items, m_appCaption(), m_window, &chosen));
+    TFrmReguActivityList w(BuildReguActList(*m_parse.ApplicationInfo), m_appCaption(), m_window);
     QApplication::restoreOverrideCursor();
-    if (w->exec() == QDialog::Accepted && chosen && OpenActivity)
-        OpenActivity(chosen);
+    if (w.exec() == QDialog::Accepted && w.ChosenActivity() && OpenActivity)
+        OpenActivity(w.ChosenActivity());
 }
 
 void TReportCommands::ShowStudies() {
@@ -76,6 +75,8 @@ void TReportCommands::ShowStudies() {
     TFrmStudyList w(std::move(studies), caption, idHeader, m_window);
     w.OnStudySelected = FocusStudy;
     w.OnDisplayStudyInfo = OpenStudy;
+    if (StudyListPosition)
+        w.move(StudyListPosition());
     QApplication::restoreOverrideCursor();
     w.exec();
 }
@@ -87,6 +88,7 @@ void TReportCommands::ShowSectionAttributes() {
     TFrmSectionAttr w(CollectAttributeSections(*m_parse.ApplicationInfo), m_parse.ApplicationInfo->Region,
                       m_appCaption(), m_window);
     w.OnSectionClicked = ShowSection;
+    w.OnProperties = ShowProperties;
     QApplication::restoreOverrideCursor();
     w.exec();
 }

@@ -3,6 +3,7 @@
 // section attributes, and the export of a tree branch. Each opens its window modally.
 
 #include <QObject>
+#include <QPoint>
 #include <QString>
 #include <functional>
 
@@ -10,6 +11,7 @@ class TDmParse;
 class TNavTree;
 class TSubmissionInfo;
 class TSectionInfo;
+class TItemNodeInfo;
 class QWidget;
 struct TStudyListItem;
 
@@ -23,11 +25,15 @@ public:
     // Chosen activity opens in the regulatory activity view; a section shows in the sequences tree.
     std::function<void(TSubmissionInfo*)> OpenActivity;
     std::function<void(const TSectionInfo*)> ShowSection;
+    // "Properties..." of a node in a report window's tree.
+    std::function<void(const TItemNodeInfo&)> ShowProperties;
     // The studies list: the study view comes to the front (built when needed) before the list
     // shows; a selected study is focused there, and "Display Study Info" opens it in a tab.
     std::function<void()> ShowStudyView;
     std::function<void(const TStudyListItem&)> FocusStudy;
     std::function<void(const TStudyListItem&)> OpenStudy;
+    // Where the studies list's window goes (its frame's top-left corner); Qt places it while empty.
+    std::function<QPoint()> StudyListPosition;
 
     void ShowChronology();
     void ShowTrackingTable();

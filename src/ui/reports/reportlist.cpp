@@ -110,6 +110,8 @@ void TFrmReportList::fill() {
         auto* item = new QTreeWidgetItem;
         for (int c = 0; c < m_rows.Columns.size(); ++c)
             item->setText(c, m_rows.IsIconColumn(c) ? QString() : TListViewData::Cell(m_rows.Rows[r], c));
+        if (RowIcon)
+            item->setIcon(0, RowIcon(m_rows.Rows[r]));
         item->setData(0, Qt::UserRole, m_source[r]);
         items << item;
     }
@@ -179,8 +181,11 @@ void TFrmReportList::exportClicked() {
                       ? QStringLiteral("Export search results to excel error: ")
                       : QStringLiteral("Export report error: ")) +
                  error);
-        ShowMessageBox(this, QMessageBox::Warning, error,
-                       LangStrOr(QStringLiteral("str.warning"), QStringLiteral("Warning")));
+        if (AfterExportError)
+            AfterExportError(fileName, error);
+        else
+            ShowMessageBox(this, QMessageBox::Warning, error,
+                           LangStrOr(QStringLiteral("str.warning"), QStringLiteral("Warning")));
         return;
     }
     if (AfterExport)

@@ -5,6 +5,7 @@
 #include "reports/listexport.h"
 
 #include <QDialog>
+#include <QIcon>
 #include <functional>
 
 class QBoxLayout;
@@ -36,6 +37,8 @@ public:
     // Original position (as given to SetRows) of the selected row, or -1.
     int SelectedSource() const;
     void SetColumnWidths(const std::vector<int>& widths);
+    // The picture a row shows in its first column (an icon column); set before SetRows.
+    std::function<QIcon(const TListViewData::TRow& row)> RowIcon;
     // Columns whose clicks do not sort (the icon columns of some reports).
     void SetUnsortedColumns(const QList<int>& columns) { m_unsorted = columns; }
     // A header click: sorts by the column in the current direction and flips it.
@@ -47,6 +50,8 @@ public:
                    TExportFn writer);
     std::function<QString()> ProposedExportName;
     std::function<void(const QString& fileName)> AfterExport;
+    // What follows a failed write (after it is logged); by default a warning with the error.
+    std::function<void(const QString& fileName, const QString& error)> AfterExportError;
     // Exports to fileName without a dialog; what the Export button does after choosing the file.
     bool ExportTo(const QString& fileName, QString* error = nullptr);
 

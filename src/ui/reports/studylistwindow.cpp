@@ -1,7 +1,9 @@
 #include "ui/reports/studylistwindow.h"
 
 #include "app/langmodule.h"
+#include "nav/display.h"
 #include "ui/app/messages.h"
+#include "ui/app/treeicons.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -39,6 +41,10 @@ TFrmStudyList::TFrmStudyList(std::vector<TStudyListItem> studies, const QString&
     row->addWidget(search);
     TopArea()->addLayout(row);
     SetUnsortedColumns({0});
+    // The icon cell holds "0" for a nonclinical study and "1" for a clinical one.
+    RowIcon = [](const TListViewData::TRow& study) {
+        return TreeIcons::Icon(study.Caption == QLatin1String("1") ? TreeIcon::Study : TreeIcon::StudyModule4);
+    };
     connect(m_nonclinical, &QCheckBox::toggled, this, [this] { rebuild(QString()); });
     connect(m_clinical, &QCheckBox::toggled, this, [this] { rebuild(QString()); });
     connect(search, &QPushButton::clicked, this, &TFrmStudyList::Search);
@@ -68,6 +74,8 @@ TFrmStudyList::TFrmStudyList(std::vector<TStudyListItem> studies, const QString&
     connect(List(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { ListMenu()->exec(List()->viewport()->mapToGlobal(pos)); });
     rebuild(QString());
+    // The icon column holds only the picture of the study's type.
+    SetColumnWidths({28, 100, 120, 320});
 }
 
 QMenu* TFrmStudyList::ListMenu() {

@@ -100,6 +100,8 @@ void TFrmMain::buildStudyView() {
         if (TItemNodeInfo* record = FindLeafRecordByPath(*DmParse, leaf->url))
             Q_EMIT OpenNodeRequested(record, true);
     });
+    connect(m_xrefForm, &TFrmReferrencedSF::PropertiesRequested, this,
+            [this](const TItemNodeInfo* record) { ShowProperties(*record); });
     m_xrefMarker = new TCrossReferenceMarker(*DmParse, this);
     m_xrefMarker->OnReady = [this](TCrossReferenceMarker::TKind kind, TVirtualTree* tree,
                                    const std::vector<TLeafInfo*>& list) {
@@ -195,6 +197,8 @@ void TFrmMain::connectStudyList() {
         m_study->OutlineView()->setCurrentIndex(index);
         return node;
     };
+    // Beside the navigation pane, a little below the window's top edge.
+    m_reports->StudyListPosition = [this] { return pos() + QPoint(m_leftPages->width() + 20, 100); };
     m_reports->FocusStudy = [focus](const TStudyListItem& study) { focus(study); };
     m_reports->OpenStudy = [this, focus](const TStudyListItem& study) {
         if (TVirtualNode* node = focus(study))

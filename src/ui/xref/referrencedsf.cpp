@@ -2,10 +2,12 @@
 
 #include "app/langmodule.h"
 #include "model/dmparse.h"
+#include "nav/popuprules.h"
 #include "reports/crossrefs.h"
 #include "ui/app/formstrings.h"
 #include "ui/app/treeicons.h"
 #include "ui/app/windowlayout.h"
+#include "ui/nav/menuicons.h"
 #include "ui/nav/treemodel.h"
 
 #include <QDialogButtonBox>
@@ -64,6 +66,14 @@ TFrmReferrencedSF::TFrmReferrencedSF(TDmParse& parse, TNodeDisplayState& state, 
         if (TLeafInfo* leaf = focusedLeaf())
             Q_EMIT OpenLeafRequested(leaf);
     });
+    m_properties = m_menu->addAction(QStringLiteral("Properties..."));
+    m_properties->setObjectName(QStringLiteral("miProperties"));
+    m_properties->setIcon(MenuIcons::Image(MenuImage::Properties));
+    connect(m_properties, &QAction::triggered, this, [this] {
+        const TVirtualNode* node = m_model->NodeOf(m_view->currentIndex());
+        if (node && focusedLeaf())
+            Q_EMIT PropertiesRequested(&node->Data());
+    });
     m_menu->addSeparator();
     QAction* expand = m_menu->addAction(QStringLiteral("Expand All"));
     expand->setObjectName(QStringLiteral("miExpandAll"));
@@ -90,14 +100,18 @@ void TFrmReferrencedSF::AddLeafInfoToLV() {
     if (TVirtualNode* root = m_tree.GetFirst())
         m_tree.SetExpanded(root, true);
     m_tree.FullExpand(focus);
-    const QModelIndex index = m_model->IndexOf(focus);
-    m_view->setCurrentIndex(index);
-    m_view->scrollTo(index);
+    FocusNode(focus);
 }
 
 TLeafInfo* TFrmReferrencedSF::focusedLeaf() const {
     const TVirtualNode* node = m_model->NodeOf(m_view->currentIndex());
     return node && node->Data().NodeType == ntLeaf ? node->Data().LeafInfo : nullptr;
+}
+
+void TFrmReferrencedSF::FocusNode(TVirtualNode* node) {
+    const QModelIndex index = m_model->IndexOf(node);
+    m_view->setCurrentIndex(index);
+    m_view->scrollTo(index);
 }
 
 void TFrmReferrencedSF::showEvent(QShowEvent* event) {
@@ -107,7 +121,9 @@ void TFrmReferrencedSF::showEvent(QShowEvent* event) {
 }
 
 QMenu* TFrmReferrencedSF::TreeMenu() {
-    m_open->setEnabled(focusedLeaf() != nullptr);
+    const bool leaf = focusedLeaf() != nullptr;
+    m_open->setEnabled(leaf);
+    m_properties->setEnabled(leaf);
     return m_menu;
 }
 

@@ -30,11 +30,16 @@ public:
     void AddLeafInfoToLV();
     TVirtualTree& Tree() { return m_tree; }
     QTreeView* View() const { return m_view; }
-    // The tree's menu as it would show now ("Open" only for a document).
+    // The tree's menu as it would show now ("Open" and "Properties..." only for a document).
     QMenu* TreeMenu();
+    // Selects and focuses node in the window's tree.
+    void FocusNode(TVirtualNode* node);
 
 Q_SIGNALS:
     void OpenLeafRequested(TLeafInfo* leaf);
+    // "Properties..." on a document: record is the focused node's, valid while the window's tree
+    // is not rebuilt.
+    void PropertiesRequested(const TItemNodeInfo* record);
 
 protected:
     // The language's strings and layout for this window.
@@ -51,4 +56,5 @@ private:
     QTreeView* m_view = nullptr;
     QMenu* m_menu = nullptr;
     QAction* m_open = nullptr;
+    QAction* m_properties = nullptr;
 };
