@@ -273,7 +273,7 @@ TEST_F(Chronology, ExportsHaveTheirOwnLayouts) {
 
 // A written file is confirmed by its format's message; only a workbook that could not be written
 // has the report's own error box, text and HTML failures show the writer's error.
-TEST(Chronology, ExportMessagesByFormatAndOutcome) {
+TEST(ChronologyExport, MessagesByFormatAndOutcome) {
     const struct {
         TExportFormat format;
         bool written;
@@ -530,8 +530,9 @@ TEST(SectionAttributes, FoundInTheSequencesTreeFillingOnlyTheirSequence) {
         for (TVirtualNode* n = tree.GetFirst()->FirstChild(); n; n = n->NextSibling()) {
             const bool searched = std::any_of(sections.begin(), sections.begin() + qsizetype(i) + 1,
                                               [n](const TSectionInfo* s) { return s->SubmInfo == n->Data().SubmInfo; });
-            if (!searched)
+            if (!searched) {
                 EXPECT_TRUE(n->HasUnloadedChildren()) << qPrintable(n->Data().SubmInfo->SequenceNumber);
+            }
         }
     }
     // Same element as a listed section but other attributes: not that section.
@@ -593,6 +594,40 @@ TEST(ReportCli, WritesEachReportAndRefusesEndingsItDoesNotOffer) {
         EXPECT_FALSE(r.err.isEmpty()) << c.kind << " " << c.file;
         EXPECT_FALSE(QFile::exists(out)) << c.kind << " " << c.file;
     }
+}
+
+// The two sequences of the fixture form one activity (the second names the first as related) and
+// both carry section attributes: the product of Module 3 and the indication of Module 5 (first
+// sequence only), besides the country of their regional sections.
+TEST(ReportCli, ActivitiesAndSectionAttributesWorkbooks) {
+    QTemporaryDir dir;
+    const QString app = QStringLiteral(QUELLON_FIXTURES_DIR "/toc/eu-app");
+
+    const QString activities = dir.filePath(QStringLiteral("activities.xlsx"));
+    readertest::CliRun r = readertest::RunCli({"report", "activities", app, "--out", activities}, 60000);
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    QMap<QString, QString> cells = xlsxtest::ReadCells(activities);
+    EXPECT_FALSE(cells.value("A1").isEmpty()) << "the application's caption";
+    EXPECT_EQ(cells.value("B2"), QLatin1String("Submission ID")) << "the icon column is left out";
+    EXPECT_EQ(cells.value("E2"), QLatin1String("Submission Unit(s)"));
+    EXPECT_TRUE(cells.value("B3").startsWith(QLatin1String("EMEA/H/C/009999"))) << qPrintable(cells.value("B3"));
+    EXPECT_EQ(cells.value("C3"), QLatin1String("maa"));
+    EXPECT_EQ(cells.value("D3"), QString()) << "no submission date";
+    EXPECT_EQ(cells.value("E3"), QLatin1String("0000,0001"));
+    EXPECT_FALSE(cells.contains("B4")) << "one activity";
+
+    const QString attributes = dir.filePath(QStringLiteral("attributes.xlsx"));
+    r = readertest::RunCli({"report", "attributes", app, "--out", attributes}, 60000);
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    cells = xlsxtest::ReadCells(attributes);
+    QStringList columnA;
+    for (int row = 2; cells.contains(QStringLiteral("A%1").arg(row)); ++row)
+        columnA << cells.value(QStringLiteral("A%1").arg(row));
+    // Sections whose title is built from their attributes are named "Specific".
+    EXPECT_EQ(columnA, (QStringList{"0000", "Specific", "European Medicines Agency", "Specific", "Zelbrix", "tablet",
+                                    "Acme Pharma", "Specific", "asthma", "0001", "Specific",
+                                    "European Medicines Agency", "Specific", "Zelbrix", "tablet", "Acme Pharma"}));
+    EXPECT_EQ(cells.size(), columnA.size() + 1) << "column A only";
 }
 
 // The fixture's second sequence uses the overview of the first; its other documents are its own.
