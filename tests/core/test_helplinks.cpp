@@ -45,23 +45,32 @@ TEST(HelpLinks, OnlyRealWebAddressesCount) {
 struct HelpTargets : ::testing::Test {
     void SetUp() override { SetAppFolderOverride(QStringLiteral(QUELLON_DATA_DIR)); }
     void TearDown() override { SetAppFolderOverride(QString()); }
-    static QString bundledHelp() { return QStringLiteral(QUELLON_DATA_DIR "/docs/en/help/index.html"); }
+    static QString bundledHelp(const QString& lang = QStringLiteral("en")) {
+        return QStringLiteral(QUELLON_DATA_DIR "/docs/") + lang + QStringLiteral("/help/index.html");
+    }
 };
 
 // The settings file we ship carries placeholder addresses: none of them may be reachable from the
-// Help menu or the about box, and help is the bundled page even with online help chosen.
+// Help menu or the about box, and help is the bundled page even with online help chosen. Each
+// language with a page of its own gets it; any other language gets the English page.
 TEST_F(HelpTargets, ShippedSettingsLeadToTheBundledHelpOnly) {
     TSettings settings;
     LoadUserSettings(settings, QStringLiteral(QUELLON_DATA_DIR "/system/UserSettings.xml"));
-    ASSERT_TRUE(QFileInfo(bundledHelp()).isFile());
+    const struct {
+        const char* lang;
+        const char* page;
+    } languages[] = {{"en", "en"}, {"de", "de"}, {"fr", "en"}};
+    for (const auto& l : languages)
+        ASSERT_TRUE(QFileInfo(bundledHelp(QString::fromUtf8(l.page))).isFile()) << l.page;
+    ASSERT_FALSE(QFileInfo::exists(QStringLiteral(QUELLON_DATA_DIR "/docs/fr")));
     for (bool online : {true, false}) {
         TConfigItem cfg;
         cfg.UseOnlineHelp = online; // the configuration file always stores "1"
         cfg.LocalHelpFileName = QStringLiteral(QUELLON_DATA_DIR "/docs/en/help/Lumivex_Quellon.chm");
-        for (const char* lang : {"en", "de"}) {
+        for (const auto& [lang, page] : languages) {
             const THelpTargets t =
                 ResolveHelpTargets(cfg, settings, QString::fromUtf8(lang), QStringLiteral("1.2.3.4"));
-            EXPECT_EQ(t.Help, QUrl::fromLocalFile(bundledHelp())) << lang;
+            EXPECT_EQ(t.Help, QUrl::fromLocalFile(bundledHelp(QString::fromUtf8(page)))) << lang;
             EXPECT_TRUE(t.OnlineHelp.isEmpty()) << t.OnlineHelp.toString().toStdString();
             EXPECT_TRUE(t.Updates.isEmpty()) << t.Updates.toString().toStdString();
             EXPECT_TRUE(t.Website.isEmpty()) << t.Website.toString().toStdString();
