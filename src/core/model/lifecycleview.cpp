@@ -10,16 +10,11 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <algorithm>
-#include <chrono>
-#include <deque>
 #include <exception>
-#include <future>
 #include <mutex>
-#include <system_error>
 
 struct TDmParse::TLifecycleCache {
     std::mutex Mutex;
@@ -45,57 +40,40 @@ std::vector<TSubmissionInfo*> sequencesNewestFirst(const TApplicationInfo& app) 
     return list;
 }
 
+struct DictDeleter {
+    void operator()(xmlDict* d) const noexcept { xmlDictFree(d); }
+};
+using DictPtr = std::unique_ptr<xmlDict, DictDeleter>;
+
 struct CtxtDeleter {
     void operator()(xmlParserCtxt* c) const noexcept { xmlFreeParserCtxt(c); }
 };
 
-// Documents parsed for a merge own their names (no dictionary), so nodes move from a newer
-// document into the accumulated one whichever thread parsed either of them.
-qx::DocPtr loadForMerge(const QString& fileName, QStringList& errors) {
+// Every document of one build keeps its names in the same dictionary, so the nodes of a newer
+// document can move into the accumulated one instead of being copied.
+qx::DocPtr loadForMerge(const QString& fileName, xmlDict* dict) {
     std::unique_ptr<xmlParserCtxt, CtxtDeleter> ctxt(xmlNewParserCtxt());
     if (!ctxt)
         return nullptr;
+    if (ctxt->dict)
+        xmlDictFree(ctxt->dict);
+    ctxt->dict = dict;
+    xmlDictReference(dict);
+    // The parser tells namespace declarations apart by these interned names.
+    ctxt->str_xml = xmlDictLookup(dict, BAD_CAST "xml", 3);
+    ctxt->str_xmlns = xmlDictLookup(dict, BAD_CAST "xmlns", 5);
+    ctxt->str_xml_ns = xmlDictLookup(dict, XML_XML_NAMESPACE, 36);
     // Blank text between elements carries nothing in a backbone.
     const QByteArray native = QFile::encodeName(fileName);
-    qx::DocPtr doc(xmlCtxtReadFile(ctxt.get(), native.constData(), nullptr,
-                                   qx::kSafeParseOptions | XML_PARSE_NOBLANKS | XML_PARSE_NODICT));
+    qx::DocPtr doc(xmlCtxtReadFile(ctxt.get(), native.constData(), nullptr, qx::kSafeParseOptions | XML_PARSE_NOBLANKS));
     qx::setDocumentPath(doc.get(), fileName);
     if (!doc || !ctxt->wellFormed) {
         const xmlError* err = xmlCtxtGetLastError(ctxt.get());
-        errors.append(
-            QStringLiteral("Error message: ") + fileName + QStringLiteral(": ") +
-            (err && err->message ? QString::fromUtf8(err->message).trimmed() : QStringLiteral("not well-formed")));
+        WriteLog(QStringLiteral("Error message: ") + fileName + QStringLiteral(": ") +
+                 (err && err->message ? QString::fromUtf8(err->message).trimmed() : QStringLiteral("not well-formed")));
         return nullptr;
     }
     return doc;
-}
-
-// One sequence's backbones, read on a worker; the caller writes the errors to the log, so the log
-// reads as it would after reading the sequences one by one.
-struct TMergeInput {
-    qx::DocPtr Index;
-    qx::DocPtr Regional;
-    QStringList Errors;
-};
-
-TMergeInput readMergeInput(bool hasIndex, const QString& indexFile, const QString& regionalFile) {
-    TMergeInput in;
-    if (hasIndex)
-        in.Index = loadForMerge(indexFile, in.Errors);
-    if (!regionalFile.isEmpty() && QFile::exists(regionalFile))
-        in.Regional = loadForMerge(regionalFile, in.Errors);
-    return in;
-}
-
-std::future<TMergeInput> readAhead(bool hasIndex, const QString& indexFile, const QString& regionalFile) {
-    try {
-        return std::async(std::launch::async, readMergeInput, hasIndex, indexFile, regionalFile);
-    } catch (const std::system_error&) {
-        // No thread to be had: read here and now.
-        std::promise<TMergeInput> ready;
-        ready.set_value(readMergeInput(hasIndex, indexFile, regionalFile));
-        return ready.get_future();
-    }
 }
 
 } // namespace
@@ -202,52 +180,35 @@ TCurrentViewDocuments TDmParse::BuildCurrentViewDocuments(const TApplicationInfo
         }
     };
     merger.Progress = pendingEvents;
+    const DictPtr dict(xmlDictCreate());
 
-    // Oldest first. The files are parsed a few sequences ahead on workers while this thread
-    // merges, in sequence order.
-    const std::vector<TSubmissionInfo*> newestFirst = sequencesNewestFirst(*app);
-    const std::vector<TSubmissionInfo*> sequences(newestFirst.rbegin(), newestFirst.rend());
-    const size_t ahead = size_t(std::max(2, QThread::idealThreadCount()));
-    std::deque<std::future<TMergeInput>> pending;
-    size_t next = 0;
-    const auto refill = [&] {
-        while (next < sequences.size() && pending.size() < ahead) {
-            const TSubmissionInfo* s = sequences[next++];
-            pending.push_back(readAhead(s->BackboneInfo != nullptr,
-                                        s->BackboneInfo ? s->BackboneInfo->BackboneUrl : QString(),
-                                        s->RegionXmlFileName));
-        }
-    };
-    refill();
-    while (!pending.empty()) {
+    const std::vector<TSubmissionInfo*> sequences = sequencesNewestFirst(*app);
+    for (auto it = sequences.rbegin(); it != sequences.rend(); ++it) {
+        const TSubmissionInfo* s = *it;
         pendingEvents();
-        std::future<TMergeInput> front = std::move(pending.front());
-        pending.pop_front();
-        // Window events keep getting through while the worker finishes.
-        while (front.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
-            pendingEvents();
-        TMergeInput in = front.get();
-        refill();
-        for (const QString& e : std::as_const(in.Errors))
-            WriteLog(e);
-        if (in.Index) {
-            if (!view.Index)
-                view.Index = std::move(in.Index);
-            else
-                merger.MergeIndexDocument(view.Index.get(), in.Index.get());
+        if (s->BackboneInfo) {
+            if (qx::DocPtr index = loadForMerge(s->BackboneInfo->BackboneUrl, dict.get())) {
+                if (!view.Index)
+                    view.Index = std::move(index);
+                else
+                    merger.MergeIndexDocument(view.Index.get(), index.get());
+            }
         }
-        if (!in.Regional)
+        if (s->RegionXmlFileName.isEmpty() || !QFile::exists(s->RegionXmlFileName))
+            continue;
+        qx::DocPtr regional = loadForMerge(s->RegionXmlFileName, dict.get());
+        if (!regional)
             continue;
         if (!view.Regional) {
-            view.Regional = std::move(in.Regional);
+            view.Regional = std::move(regional);
             continue;
         }
-        xmlDoc* result = jp ? merger.MergeJPRegionalDocument(view.Regional.get(), in.Regional.get())
-                            : merger.MergeRegionalDocument(view.Regional.get(), in.Regional.get());
-        if (result == in.Regional.get()) {
+        xmlDoc* result = jp ? merger.MergeJPRegionalDocument(view.Regional.get(), regional.get())
+                            : merger.MergeRegionalDocument(view.Regional.get(), regional.get());
+        if (result == regional.get()) {
             // The newer document carries the whole result from here on.
             merger.ForgetDocuments();
-            view.Regional = std::move(in.Regional);
+            view.Regional = std::move(regional);
         }
     }
 
@@ -281,8 +242,8 @@ std::shared_ptr<const TCurrentViewDocuments> TDmParse::CurrentViewDocuments() {
     const TApplicationInfo* app = ApplicationInfo.get();
     const bool logical = Config && Config->ShowSectionInLogical;
     TViewDocsCache& c = m_viewDocs;
-    if (!c.Docs || c.App != app || c.Generation != app->Generation() ||
-        c.Type != int(BackboneInfoManager.BackboneType) || c.Region != app->Region || c.Logical != logical) {
+    if (!c.Docs || c.App != app || c.Generation != app->Generation() || c.Type != int(BackboneInfoManager.BackboneType) ||
+        c.Region != app->Region || c.Logical != logical) {
         c = {};
         c.Docs = std::make_shared<TCurrentViewDocuments>(BuildCurrentViewDocuments());
         c.App = app;
