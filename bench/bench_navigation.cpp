@@ -2,7 +2,8 @@
 // table of contents, Expand All, switch between the current and cumulative views. Prints, per
 // step, the milliseconds it took and the longest time the event loop went without running (a
 // timer ticks every few milliseconds; a gap is the time between two ticks, or between the start
-// or end of the step and the nearest tick), then the peak resident memory of the process.
+// or end of the step and the nearest tick) and the processor time of the window's own thread (on a
+// shared machine it says more than the wall time), then the peak resident memory of the process.
 //
 //   QT_QPA_PLATFORM=offscreen bench-navigation DOSSIER-FOLDER
 
@@ -21,6 +22,7 @@
 #include <QTreeView>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <sys/resource.h>
 
 namespace {
@@ -30,6 +32,13 @@ long peakResidentKiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+// Processor time of the calling thread so far, in milliseconds.
+qint64 threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
 int leafCount(const TVirtualTree& tree) {
@@ -71,9 +80,10 @@ int main(int argc, char** argv) {
     });
     ticker.start();
 
-    std::printf("%-40s %8s %10s\n", "step", "ms", "longest gap");
+    std::printf("%-40s %8s %11s %11s\n", "step", "ms", "longest gap", "GUI CPU ms");
     auto step = [&](const char* name, const auto& action) {
         clock.start();
+        const qint64 cpuBefore = threadCpuMs();
         lastTick = 0;
         longestGap = 0;
         action();
@@ -81,7 +91,9 @@ int main(int argc, char** argv) {
         const qint64 total = clock.elapsed();
         longestGap = std::max(longestGap, total - lastTick);
         longestGapOverall = std::max(longestGapOverall, longestGap);
-        std::printf("%-40s %8lld %8lld ms\n", name, static_cast<long long>(total), static_cast<long long>(longestGap));
+        const qint64 cpu = threadCpuMs() - cpuBefore;
+        std::printf("%-40s %8lld %8lld ms %11lld\n", name, static_cast<long long>(total),
+                    static_cast<long long>(longestGap), static_cast<long long>(cpu));
         std::fflush(stdout);
     };
     step("open", [&] { window.OpenApplication(QString::fromLocal8Bit(argv[1]), true); });

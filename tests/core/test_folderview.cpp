@@ -231,6 +231,37 @@ TEST(FolderViewTest, LinkedFolderIsShownButNotEntered) {
     EXPECT_EQ(dump(tree, FolderViewText), name + "\n  real\n    file.pdf\n    loop\n");
 }
 
+TEST(FolderViewTest, ProgressIsCalledOnceForEveryEntryAndChangesNothing) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> files; // relative paths written
+        int entries;                    // folders and files below the root
+    };
+    const std::vector<Case> cases{
+        {"empty folder", {}, 0},
+        {"files only", {"a.pdf", "b.pdf", "c.xml"}, 3},
+        {"nested folders", {"0000/index.xml", "0000/m1/us/cover.pdf", "0001/m2/23-qos/qos.pdf"}, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        for (const char* f : c.files)
+            WriteFile(dir.path(), QString::fromLatin1(f), "x");
+        TVirtualTree plainTree;
+        TFolderViewBuilder plain;
+        plain.BuildFolderView(plainTree, dir.path());
+
+        TVirtualTree tree;
+        TFolderViewBuilder builder;
+        int calls = 0;
+        builder.Progress = [&calls] { ++calls; };
+        builder.BuildFolderView(tree, dir.path());
+        EXPECT_EQ(calls, c.entries);
+        EXPECT_EQ(tree.TotalCount(), c.entries + 1);
+        EXPECT_EQ(dump(tree, FolderViewText), dump(plainTree, FolderViewText));
+    }
+}
+
 TEST(FolderPopupTest, ItemsByNode) {
     QTemporaryDir dir;
     WriteFile(dir.path(), "0000/ctd-toc.pdf", "x");

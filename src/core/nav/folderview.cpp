@@ -183,6 +183,8 @@ void TFolderViewBuilder::addFolderContents(TVirtualTree& tree, TVirtualNode* par
                 n->Data().PhysicsFolderInfo = info;
                 n->Data().BelongTovstTree = &tree;
             });
+            if (Progress)
+                Progress();
             if (enterable(fi))
                 addFolderContents(tree, node, full);
             continue;
@@ -197,6 +199,8 @@ void TFolderViewBuilder::addFolderContents(TVirtualTree& tree, TVirtualNode* par
         for (size_t i = 0; i < TocFound.size(); ++i)
             if (lower == QLatin1String(kTocNames[i]))
                 TocFound[i] = true;
+        if (Progress)
+            Progress();
     }
 }
 

@@ -14,6 +14,7 @@
 #include <QColor>
 #include <QString>
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -78,6 +79,9 @@ public:
 
     // Which table-of-contents files the last folder view found (names compared in lower case).
     std::array<bool, size_t(TNeeSToc::Count)> TocFound{};
+    // Called after each entry of a folder view is added: a large dossier holds tens of thousands
+    // of files, and the caller may let window events through meanwhile. It must not touch the tree.
+    std::function<void()> Progress;
     // The merged top-level entries of the last NeeS view.
     std::vector<std::unique_ptr<TNeESCumulative>> FolderStructList;
 

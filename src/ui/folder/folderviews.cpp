@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -149,7 +150,18 @@ void TFolderViews::activate(TWhich which, TVirtualNode* node) {
 }
 
 bool TFolderViews::Build(const QString& path) {
+    // Window events (but not input) get through every few dozen milliseconds while a large
+    // dossier's files are listed.
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    m_builders[FolderView].Progress = [&sinceEvents] {
+        if (sinceEvents.elapsed() >= 20) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            sinceEvents.start();
+        }
+    };
     m_builders[FolderView].BuildFolderView(m_trees[FolderView], path);
+    m_builders[FolderView].Progress = nullptr;
     const bool nees = m_builders[NeeSView].BuildNeeSView(m_trees[NeeSView], path, neesRootCaption());
     for (TVirtualTree& tree : m_trees)
         if (TVirtualNode* root = tree.GetFirst())
