@@ -35,9 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     xmlNode* root = qx::root(parsed.doc.get());
     TSubmissionInfo submission;
     switch (region) {
-    case 0: ParseCHEnvelopesWith(root, &submission, mapping); break;
-    case 1: ParseGCEnvelopesWith(root, &submission, mapping); break;
-    default: ParseZAEnvelopeWith(root, &submission, mapping); break;
+    case 0:
+        ParseCHEnvelopesWith(root, &submission, mapping);
+        break;
+    case 1:
+        ParseGCEnvelopesWith(root, &submission, mapping);
+        break;
+    default:
+        ParseZAEnvelopeWith(root, &submission, mapping);
+        break;
     }
     return 0;
 }

@@ -50,7 +50,9 @@ void Init(int* argc, char*** argv) {
     std::atexit(cleanUp);
 }
 
-const QString& Scratch() { return g_scratchPath; }
+const QString& Scratch() {
+    return g_scratchPath;
+}
 
 QString FreshFolder(const QString& name) {
     const QString path = g_scratchPath + name;
