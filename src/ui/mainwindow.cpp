@@ -69,6 +69,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "app/inifile.h"
 
@@ -373,7 +374,13 @@ void TFrmMain::OpenRegulatoryActivity(TSubmissionInfo* sequence) {
     leftPageChanged();
 }
 
-void TFrmMain::LoadConfigItemFromXml() { ::LoadConfigItemFromXml(ConfigItem, GetConfigFileName(), &GlobalFilter); }
+void TFrmMain::LoadConfigItemFromXml() {
+    m_configNotice = ::LoadConfigItemFromXml(ConfigItem, GetConfigFileName(), &GlobalFilter);
+    // The unreadable file was moved aside: the defaults take its place right away, so the user is
+    // told once, not at every start. A file that could not be moved is left alone.
+    if (!m_configNotice.isEmpty() && !QFileInfo(GetConfigFileName()).exists())
+        WriteConfigItemToXml();
+}
 
 bool TFrmMain::WriteConfigItemToXml() {
     QString error;
@@ -472,6 +479,11 @@ void TFrmMain::RebuildReopenMenu() {
 
 void TFrmMain::Timer2Timer() {
     m_timer2->stop();
+    if (!m_configNotice.isEmpty()) {
+        const QString notice = std::exchange(m_configNotice, QString());
+        ShowMessageBox(this, QMessageBox::Warning, notice,
+                       LangStrOr(QStringLiteral("str.warning"), QStringLiteral("Warning")));
+    }
     if (!m_pendingOpen.isEmpty())
         OpenApplication(m_pendingOpen, true);
 }
