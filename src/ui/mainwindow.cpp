@@ -90,6 +90,9 @@ TFrmMain::TFrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
 }
 
 TFrmMain::~TFrmMain() {
+    // Open documents describe themselves from the model: their tabs close while it still exists
+    // (the document area itself goes only after this window's members).
+    m_docArea->CloseAllTabs();
     // The workers read the model, which goes away with this window's members.
     m_verify->StopAndForget();
     m_search->Forget();
