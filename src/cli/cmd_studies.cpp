@@ -143,13 +143,17 @@ int RunStudies(const QStringList& args) {
                    kind == stkCategory ? QStringLiteral("category") : QStringLiteral("outline"));
         out.insert(QStringLiteral("tree"), roots);
         out.insert(QStringLiteral("unreadable"), QJsonArray::fromStringList(dm.STFFileNameList));
+        QJsonObject reasons;
+        for (const QString& f : dm.STFFileNameList)
+            reasons.insert(f, dm.STFUnreadableReason.value(f));
+        out.insert(QStringLiteral("unreadable-reasons"), reasons);
         std::fputs(QJsonDocument(out).toJson(QJsonDocument::Indented).constData(), stdout);
     } else {
         for (const TVirtualNode* n : tree.VisibleNodes())
             std::printf("%s%s\n", QString(n->Level() * 2, QLatin1Char(' ')).toUtf8().constData(),
                         GetStudyNodeText(state, n).toUtf8().constData());
     }
-    for (const QString& f : dm.STFFileNameList)
+    for (const QString& f : dm.STFUnreadableLines())
         std::fprintf(stderr, "unreadable study tagging file: %s\n", qPrintable(f));
     return 0;
 }

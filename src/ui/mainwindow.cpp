@@ -71,6 +71,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "app/inifile.h"
 
@@ -91,6 +92,9 @@ TFrmMain::TFrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
 }
 
 TFrmMain::~TFrmMain() {
+    // Open documents describe themselves from the model: their tabs close while it still exists
+    // (the document area itself goes only after this window's members).
+    m_docArea->CloseAllTabs();
     // The workers read the model, which goes away with this window's members.
     m_verify->StopAndForget();
     m_search->Forget();
@@ -375,7 +379,13 @@ void TFrmMain::OpenRegulatoryActivity(TSubmissionInfo* sequence) {
     leftPageChanged();
 }
 
-void TFrmMain::LoadConfigItemFromXml() { ::LoadConfigItemFromXml(ConfigItem, GetConfigFileName(), &GlobalFilter); }
+void TFrmMain::LoadConfigItemFromXml() {
+    m_configNotice = ::LoadConfigItemFromXml(ConfigItem, GetConfigFileName(), &GlobalFilter);
+    // The unreadable file was moved aside: the defaults take its place right away, so the user is
+    // told once, not at every start. A file that could not be moved is left alone.
+    if (!m_configNotice.isEmpty() && !QFileInfo(GetConfigFileName()).exists())
+        WriteConfigItemToXml();
+}
 
 bool TFrmMain::WriteConfigItemToXml() {
     QString error;
@@ -474,6 +484,11 @@ void TFrmMain::RebuildReopenMenu() {
 
 void TFrmMain::Timer2Timer() {
     m_timer2->stop();
+    if (!m_configNotice.isEmpty()) {
+        const QString notice = std::exchange(m_configNotice, QString());
+        ShowMessageBox(this, QMessageBox::Warning, notice,
+                       LangStrOr(QStringLiteral("str.warning"), QStringLiteral("Warning")));
+    }
     if (!m_pendingOpen.isEmpty())
         OpenApplication(m_pendingOpen, true);
 }

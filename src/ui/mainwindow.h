@@ -57,7 +57,10 @@ public:
     TGlobalFilter GlobalFilter;
     std::unique_ptr<TDmParse> DmParse;
 
+    // Reads config.xml; an unreadable one is moved aside, replaced by the defaults and reported
+    // once the window is up (ConfigNotice until then).
     void LoadConfigItemFromXml();
+    QString ConfigNotice() const { return m_configNotice; }
     // Writes config.xml; a failure is shown to the user and reported as false.
     bool WriteConfigItemToXml();
     // The start-up upgrade steps, run when a configuration from an earlier run exists.
@@ -184,6 +187,7 @@ private:
 
     QStringList m_arguments;
     QString m_pendingOpen;
+    QString m_configNotice;
     QString m_lastOpenRequest;
     bool m_shownOnce = false;
     QTimer* m_timer2 = nullptr;

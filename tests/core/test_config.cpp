@@ -1,10 +1,14 @@
 #include "app/config.h"
 #include "app/log.h"
+#include "app/safefile.h"
 #include "nav/globalfilter.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -113,7 +117,7 @@ TEST(Config, RoundTripKeepsEveryStoredField) {
     EXPECT_EQ(in.ColorRepeatSections, 12345);
     EXPECT_TRUE(in.ShowEmptySections);
 
-    // Writing the same record again gives the same file: the first child ("general") is replaced.
+    // Writing the same record again gives the same file: "general" is replaced in place.
     const QByteArray first = readFile(path);
     ASSERT_TRUE(WriteConfigItemToXml(out, path, &filter, &error));
     EXPECT_EQ(readFile(path), first);
@@ -186,43 +190,205 @@ TEST(Config, ReadingRulesOfSingleFields) {
     }
 }
 
-TEST(Config, FileThatCannotBeUsedLeavesStartValues) {
+TEST(Config, FileWithoutSettingsLeavesStartValues) {
     const std::vector<QByteArray> bodies = {
-        // Another element before "general": the whole file is ignored.
-        "<config><other/><general><need-log>0</need-log></general></config>",
-        // A comment first counts as the first child too.
-        "<config><!-- note --><general><need-log>0</need-log></general></config>",
         "<config/>",
-        // Not well-formed.
-        "<config><general><need-log>0</need-log></general>",
+        "<config><other><need-log>0</need-log></other></config>",
+        "<config><!-- no settings yet --></config>",
     };
     for (const QByteArray& body : bodies) {
         QTemporaryDir dir;
         const QString path = writeFile(dir, QStringLiteral("config.xml"), body);
         TConfigItem cfg;
-        LoadConfigItemFromXml(cfg, path, nullptr);
+        EXPECT_TRUE(LoadConfigItemFromXml(cfg, path, nullptr).isEmpty()) << body.constData();
         EXPECT_TRUE(cfg.NeedLog) << body.constData();
-        EXPECT_EQ(readFile(path), body) << "reading never rewrites the file";
+        EXPECT_EQ(readFile(path), body) << "reading a readable file never changes it";
+        EXPECT_FALSE(QFile::exists(BadConfigFileName(path)));
     }
     TConfigItem cfg;
-    LoadConfigItemFromXml(cfg, QStringLiteral("/nonexistent/config.xml"), nullptr);
+    EXPECT_TRUE(LoadConfigItemFromXml(cfg, QStringLiteral("/nonexistent/config.xml"), nullptr).isEmpty());
     EXPECT_TRUE(cfg.ShowSequence);
 }
 
-TEST(Config, WriterRemovesOnlyTheFirstChild) {
+// A file that cannot be read is moved aside as config.xml.bad (one copy, the newest), the start
+// values stay, and the returned notice tells the user; once the defaults are written the next
+// start has nothing to tell.
+TEST(Config, UnreadableFileIsKeptAsBadCopyAndReportedOnce) {
+    enum Kind { Content, Fifo, Folder, Huge };
+    struct Case {
+        const char* name;
+        Kind kind;
+        QByteArray body;
+        const char* reason; // part of the notice
+    };
+    const Case cases[] = {
+        {"not well-formed", Content, "<config><general><need-log>0</need-log></general>", "line"},
+        {"not XML at all", Content, "need-log=0\n", "line"},
+        {"empty", Content, "", ""},
+        {"named pipe", Fifo, {}, "named pipe"},
+        {"folder", Folder, {}, "folder"},
+        {"larger than the limit", Huge, {}, "larger than"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("config.xml"));
+        const QString bad = BadConfigFileName(path);
+        EXPECT_EQ(bad, path + QStringLiteral(".bad"));
+        // An older copy is replaced by the newest unreadable file.
+        writeFile(dir, QStringLiteral("config.xml.bad"), "older copy");
+        switch (c.kind) {
+        case Content:
+            writeFile(dir, QStringLiteral("config.xml"), c.body);
+            break;
+        case Fifo:
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            break;
+        case Folder:
+            ASSERT_TRUE(QDir().mkdir(path));
+            break;
+        case Huge: {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(f.write(configWith("<need-log>0</need-log>")) > 0);
+            ASSERT_TRUE(f.resize(kMaxSettingsFileBytes + 1));
+            break;
+        }
+        }
+        TConfigItem cfg;
+        TGlobalFilter filter;
+        const QString notice = LoadConfigItemFromXml(cfg, path, &filter);
+        EXPECT_TRUE(cfg.NeedLog);
+        EXPECT_TRUE(notice.contains(path)) << notice.toStdString();
+        EXPECT_TRUE(notice.contains(bad)) << notice.toStdString();
+        EXPECT_TRUE(notice.contains(QLatin1String(c.reason))) << notice.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path)) << "moved aside";
+        const QFileInfo kept(bad);
+        switch (c.kind) {
+        case Content:
+            EXPECT_EQ(readFile(bad), c.body);
+            break;
+        case Fifo: {
+            struct stat st {};
+            ASSERT_EQ(::lstat(QFile::encodeName(bad).constData(), &st), 0);
+            EXPECT_TRUE(S_ISFIFO(st.st_mode));
+            break;
+        }
+        case Folder:
+            EXPECT_TRUE(kept.isDir());
+            break;
+        case Huge:
+            EXPECT_EQ(kept.size(), kMaxSettingsFileBytes + 1);
+            break;
+        }
+        // The defaults are written; the next start reads them without a word.
+        cfg.NeedLog = false;
+        ASSERT_TRUE(WriteConfigItemToXml(cfg, path, &filter, nullptr));
+        TConfigItem again;
+        EXPECT_TRUE(LoadConfigItemFromXml(again, path, nullptr).isEmpty());
+        EXPECT_FALSE(again.NeedLog);
+        EXPECT_TRUE(QFileInfo::exists(bad));
+    }
+}
+
+// The writer never keeps a file it cannot read either: a file spoilt since the start is moved aside.
+TEST(Config, WriterKeepsAnUnreadableFileAsBadCopy) {
     QTemporaryDir dir;
-    const QString path =
-        writeFile(dir, QStringLiteral("config.xml"), "<config><general/><keep-me>x</keep-me></config>");
+    const QByteArray broken = "<config><general>";
+    const QString path = writeFile(dir, QStringLiteral("config.xml"), broken);
     TConfigItem cfg;
     cfg.NeedLog = false;
     ASSERT_TRUE(WriteConfigItemToXml(cfg, path, nullptr, nullptr));
-    const QByteArray xml = readFile(path);
-    EXPECT_TRUE(xml.contains("<keep-me>x</keep-me>"));
-    EXPECT_LT(xml.indexOf("<keep-me>"), xml.indexOf("<general>")) << "new general goes after remaining children";
-    // The other element now comes first, so the reader ignores the file.
+    EXPECT_EQ(readFile(BadConfigFileName(path)), broken);
     TConfigItem in;
-    LoadConfigItemFromXml(in, path, nullptr);
-    EXPECT_TRUE(in.NeedLog);
+    EXPECT_TRUE(LoadConfigItemFromXml(in, path, nullptr).isEmpty());
+    EXPECT_FALSE(in.NeedLog);
+}
+
+// Comments, processing instructions and other elements around "general" neither hide the settings
+// nor make the writer add a second "general"; they are kept where they are.
+TEST(Config, SettingsAreFoundAndReplacedWhereverGeneralIs) {
+    struct Case {
+        const char* name;
+        QByteArray body;
+        std::vector<QByteArray> kept;  // still in the file after a write, in this order before "<general>"
+        std::vector<QByteArray> after; // still in the file after "<general>"
+    };
+    const Case cases[] = {
+        {"comment first",
+         "<config><!-- note --><general><need-log>0</need-log></general></config>",
+         {"<!-- note -->"},
+         {}},
+        {"processing instruction first",
+         "<config><?editor x?><general><need-log>0</need-log></general></config>",
+         {"<?editor x?>"},
+         {}},
+        {"comment and whitespace",
+         "<config>\n  <!-- a -->\n  <!-- b -->\n  <general>\n<need-log>0</need-log></general></config>",
+         {"<!-- a -->", "<!-- b -->"},
+         {}},
+        {"other element first",
+         "<config><other>x</other><general><need-log>0</need-log></general></config>",
+         {"<other>x</other>"},
+         {}},
+        {"element after",
+         "<config><general><need-log>0</need-log></general><keep-me>x</keep-me></config>",
+         {},
+         {"<keep-me>x</keep-me>"}},
+        {"two generals",
+         "<config><general><need-log>0</need-log></general><general><need-log>1</need-log></general></config>",
+         {},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, QStringLiteral("config.xml"), c.body);
+        TConfigItem cfg;
+        EXPECT_TRUE(LoadConfigItemFromXml(cfg, path, nullptr).isEmpty());
+        EXPECT_FALSE(cfg.NeedLog) << "the settings are read";
+        cfg.ShowSequence = false;
+        ASSERT_TRUE(WriteConfigItemToXml(cfg, path, nullptr, nullptr));
+        const QByteArray xml = readFile(path);
+        EXPECT_EQ(xml.count("<general>"), 1) << xml.constData();
+        const qsizetype general = xml.indexOf("<general>");
+        qsizetype last = -1;
+        for (const QByteArray& k : c.kept) {
+            const qsizetype at = xml.indexOf(k);
+            EXPECT_GT(at, last) << k.constData();
+            EXPECT_LT(at, general) << k.constData();
+            last = at;
+        }
+        for (const QByteArray& k : c.after)
+            EXPECT_GT(xml.indexOf(k), general) << k.constData();
+        TConfigItem in;
+        LoadConfigItemFromXml(in, path, nullptr);
+        EXPECT_FALSE(in.ShowSequence);
+        EXPECT_FALSE(in.NeedLog);
+        EXPECT_FALSE(QFile::exists(BadConfigFileName(path)));
+    }
+}
+
+// A hand-made reopen list of any length gives at most the number of entries the menu shows, in
+// file order; the writer keeps to the same number.
+TEST(Config, ReopenListIsCappedWhenRead) {
+    QByteArray entries;
+    for (int i = 0; i < kConfigReopenListMax + 5; ++i)
+        entries += "<reopen>/d/" + QByteArray::number(i) + "</reopen>";
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("config.xml"),
+                                   configWith("<reopen-applications>" + entries + "</reopen-applications>"));
+    TConfigItem cfg;
+    LoadConfigItemFromXml(cfg, path, nullptr);
+    QStringList expected;
+    for (int i = 0; i < kConfigReopenListMax; ++i)
+        expected.append(QStringLiteral("/d/%1").arg(i));
+    EXPECT_EQ(cfg.ReopenList, expected);
+
+    for (int i = kConfigReopenListMax; i < kConfigReopenListMax + 3; ++i)
+        cfg.ReopenList.append(QStringLiteral("/d/%1").arg(i));
+    ASSERT_TRUE(WriteConfigItemToXml(cfg, path, nullptr, nullptr));
+    EXPECT_EQ(readFile(path).count("<reopen>"), kConfigReopenListMax);
 }
 
 TEST(Config, FailedSaveIsReported) {

@@ -11,9 +11,11 @@
 #include "stf/validvalues.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -361,4 +363,119 @@ TEST_F(StfDossier, DemoDossierStudies) {
     EXPECT_GT(files, 0);
     EXPECT_GT(documents, 0);
     EXPECT_TRUE(parse.STFFileNameList.isEmpty());
+}
+
+// A study tagging file that lies outside the opened dossier is never read: it is listed as unreadable
+// with the reason. The outside file names another study, so reading it would show in the result.
+TEST_F(StfDossier, TaggingFileOutsideTheDossierIsNotRead) {
+    const QByteArray original = "xlink:href=\"m5/s-1/stf-s-1.xml\"";
+    struct Case {
+        const char* name;
+        const char* href;  // the tagging file's reference in sequence 0001; %OUT: the outside folder
+        bool symlink;      // m5/s-1/link.xml inside the dossier points at the outside file
+        const char* open;  // folder opened, below the case folder
+        const char* study; // study ID read; nullptr: not read, listed as unreadable for reason
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"inside", "m5/s-1/stf-s-1.xml", false, "app", "S-1", nullptr},
+        {"parent folders", "../../outside/stf.xml", false, "app", nullptr, "outside the submission"},
+        // An absolute reference is read below the sequence folder, where nothing is.
+        {"absolute path", "%OUT/stf.xml", false, "app", nullptr, "the file does not exist"},
+        {"symlink inside to a file outside", "m5/s-1/link.xml", true, "app", nullptr, "outside the submission"},
+        // A single sequence may refer to the sequences beside it, not beyond its application.
+        {"single sequence, earlier sequence", "../0000/m5/s-1/stf-s-1.xml", false, "app/0001", "S-1", nullptr},
+        {"single sequence, beyond the application", "../../outside/stf.xml", false, "app/0001", nullptr,
+         "outside the submission"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        const QString app = root.filePath(QStringLiteral("app"));
+        QDirIterator it(kApp, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString src = it.next();
+            const QString dst = app + QLatin1Char('/') + QDir(kApp).relativeFilePath(src);
+            QDir().mkpath(QFileInfo(dst).absolutePath());
+            ASSERT_TRUE(QFile::copy(src, dst)) << dst.toStdString();
+        }
+        const QString outside = root.filePath(QStringLiteral("outside"));
+        QDir().mkpath(outside);
+        {
+            QFile in(kApp + QStringLiteral("/0001/m5/s-1/stf-s-1.xml"));
+            ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+            QFile out(outside + QStringLiteral("/stf.xml"));
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(in.readAll().replace("<doc-id>S-1</doc-id>", "<doc-id>OUTSIDE</doc-id>"));
+        }
+        if (c.symlink) {
+            ASSERT_TRUE(
+                QFile::link(outside + QStringLiteral("/stf.xml"), app + QStringLiteral("/0001/m5/s-1/link.xml")));
+        }
+        {
+            QFile index(app + QStringLiteral("/0001/index.xml"));
+            ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+            QByteArray xml = index.readAll();
+            index.close();
+            ASSERT_TRUE(xml.contains(original));
+            const QByteArray href = QByteArray(c.href).replace("%OUT", outside.toUtf8());
+            xml.replace(original, QByteArray("xlink:href=\"" + href + "\""));
+            ASSERT_TRUE(index.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            index.write(xml);
+        }
+
+        TDmParse parse;
+        const QString opened = root.filePath(QLatin1String(c.open));
+        ASSERT_NE(parse.OpenDossier(opened), btNeeS);
+        TLeafInfo* leaf = leafById(*parse.ApplicationInfo, QStringLiteral("0001"), QStringLiteral("s-stf-1"));
+        ASSERT_TRUE(leaf);
+        std::unique_ptr<TSTFLeafInfo> info = parse.ParseSTFLeafInfo(leaf->url, false);
+        if (c.study) {
+            ASSERT_TRUE(info);
+            EXPECT_EQ(info->STFStudyID, QLatin1String(c.study));
+            EXPECT_TRUE(parse.STFFileNameList.isEmpty());
+        } else {
+            EXPECT_FALSE(info) << info->STFStudyID.toStdString();
+            EXPECT_EQ(parse.STFFileNameList, QStringList{leaf->url});
+            EXPECT_EQ(parse.STFUnreadableReason.value(leaf->url), QLatin1String(c.reason));
+            EXPECT_EQ(parse.STFUnreadableLines(),
+                      QStringList{leaf->url + QStringLiteral(": ") + QLatin1String(c.reason)});
+            // The header-only read used by the trees refuses it as well.
+            EXPECT_FALSE(parse.ParseSTFLeafInfo(leaf->url, true));
+        }
+    }
+}
+
+// Each unreadable tagging file carries the reason it could not be read.
+TEST_F(StfDossier, UnreadableTaggingFilesCarryTheirReason) {
+    struct Case {
+        const char* file;
+        const char* content; // nullptr: not created
+        bool fifo;
+        const char* reason; // expected in the reason
+    };
+    const Case cases[] = {
+        {"missing.xml", nullptr, false, "does not exist"},
+        {"pipe.xml", nullptr, true, "named pipe"},
+        {"malformed.xml", "<ectd:study dtd-version=\"2.2\"><study-identifier>", false, "line 1"},
+        {"v30.xml", "<study dtd-version=\"3.0\"><study-identifier/></study>", false, "version 3.0"},
+    };
+    TDmParse parse;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = c.content ? write(QLatin1String(c.file), c.content) : dir.filePath(QLatin1String(c.file));
+        if (c.fifo) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        }
+        parse.ClearSTFUnreadable();
+        EXPECT_FALSE(parse.ParseSTFLeafInfo(path, false));
+        EXPECT_EQ(parse.STFFileNameList, QStringList{path});
+        const QString reason = parse.STFUnreadableReason.value(path);
+        EXPECT_TRUE(reason.contains(QLatin1String(c.reason))) << reason.toStdString();
+        EXPECT_EQ(parse.STFUnreadableLines(), QStringList{path + QStringLiteral(": ") + reason});
+    }
+    parse.ClearSTFUnreadable();
+    EXPECT_TRUE(parse.STFFileNameList.isEmpty());
+    EXPECT_TRUE(parse.STFUnreadableReason.isEmpty());
 }

@@ -212,6 +212,57 @@ private Q_SLOTS:
         QVERIFY(m_sink.Opened.isEmpty());
     }
 
+    // A link to a file the viewer leaves to the desktop goes there only when it is a plain file of
+    // the open dossier; scripts, launchers, executables and files elsewhere are never handed over.
+    void linksHandOnlyPlainDossierFilesToTheDesktop() {
+        QTemporaryDir root;
+        const QString app = root.filePath(QStringLiteral("app"));
+        const QString seq = app + QStringLiteral("/0000");
+        QVERIFY(QDir().mkpath(seq + QStringLiteral("/m1")));
+        QVERIFY(QFile::copy(kSample + QStringLiteral("/0000/index.xml"), seq + QStringLiteral("/index.xml")));
+        QVERIFY(QFile::copy(kSample + QStringLiteral("/0000/m2/25-clin-over/clinical-overview.pdf"),
+                            seq + QStringLiteral("/m1/overview.pdf")));
+        const auto write = [](const QString& path, QFile::Permissions extra = {}) {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly))
+                return false;
+            f.write("x");
+            f.close();
+            return f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | extra);
+        };
+        struct Case {
+            QString target;
+            QFile::Permissions extra;
+            bool handedOver;
+        };
+        const QList<Case> cases = {
+            {seq + QStringLiteral("/m1/letter.docx"), {}, true},
+            {seq + QStringLiteral("/m1/data.xpt"), {}, true},
+            {seq + QStringLiteral("/m1/start.sh"), {}, false},
+            {seq + QStringLiteral("/m1/start.DESKTOP"), {}, false},
+            {seq + QStringLiteral("/m1/tool.exe"), {}, false},
+            {seq + QStringLiteral("/m1/report.docx"), QFile::ExeOwner, false},
+            {root.filePath(QStringLiteral("elsewhere/letter.docx")), {}, false},
+        };
+        for (const Case& c : cases)
+            QVERIFY2(write(c.target, c.extra), qPrintable(c.target));
+
+        TDmParse dm;
+        QCOMPARE(dm.OpenDossier(app), btApplication);
+        m_config.OpenDocInWhichTab = QStringLiteral("2"); // every link goes to the desktop
+        TDocumentArea area(&dm, &m_config);
+        QCOMPARE(area.OpenPath(seq + QStringLiteral("/m1/overview.pdf")), 0);
+        for (const Case& c : cases) {
+            m_sink.Opened.clear();
+            Q_EMIT area.Viewer(0)->LinkRequested(c.target, -1, QString());
+            QCOMPARE(m_sink.Opened.size(), c.handedOver ? 1 : 0);
+            if (c.handedOver)
+                QCOMPARE(m_sink.Opened.first().toLocalFile(), c.target);
+            QCOMPARE(area.TabCount(), 1);
+        }
+    }
+
     // "Open In New Window": an archive is saved as a copy where the user says (never into the
     // submission), anything else goes to the system, from a tree node and from a tab alike.
     void openInNewWindowSavesArchivesAndHandsFilesToTheSystem() {

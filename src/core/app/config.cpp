@@ -1,11 +1,18 @@
 #include "app/config.h"
 
+#include "app/langmodule.h"
 #include "app/log.h"
+#include "app/safefile.h"
 #include "app/xmlutil.h"
 #include "nav/globalfilter.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -30,24 +37,63 @@ bool asBoolDefTrue(const QString& s) {
     return true;
 }
 
+// The settings element: the root's first "general" child, whatever comments or processing
+// instructions come before it.
+xmlNode* firstGeneral(xmlNode* rootNode) {
+    for (xmlNode* e = qx::firstElementChild(rootNode); e; e = qx::nextElementSibling(e))
+        if (qx::name(e) == QLatin1String("general"))
+            return e;
+    return nullptr;
+}
+
+// Moves an unreadable configuration aside (one copy, the newest) and tells what happened. A rename
+// moves whatever the name points at without opening it, a named pipe as well.
+QString keepBadFile(const QString& fileName, QString error) {
+    if (error.startsWith(fileName + QStringLiteral(": ")))
+        error = error.mid(fileName.size() + 2);
+    const QString bad = BadConfigFileName(fileName);
+    const QByteArray from = QFile::encodeName(fileName);
+    const QByteArray to = QFile::encodeName(bad);
+    bool moved = std::rename(from.constData(), to.constData()) == 0;
+    // A folder cannot replace a file of that name; the older copy goes first then.
+    if (!moved && !QFileInfo(bad).isDir() && std::remove(to.constData()) == 0)
+        moved = std::rename(from.constData(), to.constData()) == 0;
+    if (!moved) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        WriteLog(QStringLiteral("Cannot keep the unreadable settings file as ") + bad + QStringLiteral(": ") + reason);
+        return FormatMessage(LangStrOr(QStringLiteral("msg.config.unreadable.not.kept"),
+                                       QStringLiteral("The settings file '%s' could not be read (%s). The default "
+                                                      "settings are used.")),
+                             {QDir::toNativeSeparators(fileName), error});
+    }
+    WriteLog(QStringLiteral("Unreadable settings file kept as ") + bad);
+    return FormatMessage(LangStrOr(QStringLiteral("msg.config.unreadable"),
+                                   QStringLiteral("The settings file '%s' could not be read (%s). It was kept as "
+                                                  "'%s' and the default settings are used.")),
+                         {QDir::toNativeSeparators(fileName), error, QDir::toNativeSeparators(bad)});
+}
+
 } // namespace
 
-void LoadConfigItemFromXml(TConfigItem& cfg, const QString& fileName, TGlobalFilter* filter) {
-    if (!QFile::exists(fileName))
-        return;
-    // Layout whitespace is not content: the first child must be the first element or comment.
-    qx::ParseResult parsed = qx::parseFile(fileName, XML_PARSE_NOBLANKS);
-    if (!parsed.doc) {
-        WriteLog(QStringLiteral("Error occured in LoadConfigItemFromXml(): ") + parsed.error);
-        return;
+QString BadConfigFileName(const QString& fileName) {
+    return fileName + QStringLiteral(".bad");
+}
+
+QString LoadConfigItemFromXml(TConfigItem& cfg, const QString& fileName, TGlobalFilter* filter) {
+    // A dangling symlink or a missing file is simply no configuration yet.
+    if (!QFileInfo(fileName).exists())
+        return QString();
+    // Layout whitespace is not content.
+    qx::ParseResult parsed = qx::parseFile(fileName, XML_PARSE_NOBLANKS, kMaxSettingsFileBytes);
+    xmlNode* rootNode = parsed.doc ? qx::root(parsed.doc.get()) : nullptr;
+    if (!rootNode) {
+        const QString error = parsed.error.isEmpty() ? QStringLiteral("no root element") : parsed.error;
+        WriteLog(QStringLiteral("Error occured in LoadConfigItemFromXml(): ") + error);
+        return keepBadFile(fileName, error);
     }
-    xmlNode* rootNode = qx::root(parsed.doc.get());
-    if (!rootNode)
-        return;
-    // Only the very first child counts: a hand-edited file with anything before "general" is ignored.
-    xmlNode* general = rootNode->children;
-    if (!general || general->type != XML_ELEMENT_NODE || qx::name(general) != QLatin1String("general"))
-        return;
+    xmlNode* general = firstGeneral(rootNode);
+    if (!general)
+        return QString();
 
     cfg.OpenDocInWhichTab = QStringLiteral("0");
     for (xmlNode* e = qx::firstElementChild(general); e; e = qx::nextElementSibling(e)) {
@@ -134,7 +180,9 @@ void LoadConfigItemFromXml(TConfigItem& cfg, const QString& fileName, TGlobalFil
                 cfg.OrderOfSTFFileTag = olsTagName;
         } else if (n == QLatin1String("reopen-applications")) {
             cfg.ReopenList.clear();
-            for (xmlNode* r = qx::firstElementChild(e); r; r = qx::nextElementSibling(r))
+            // A hand-made list may be any length; the menu shows the first few only.
+            for (xmlNode* r = qx::firstElementChild(e); r && cfg.ReopenList.size() < kConfigReopenListMax;
+                 r = qx::nextElementSibling(r))
                 cfg.ReopenList.append(qx::text(r));
         } else if (n == QLatin1String("show-warninginfo"))
             cfg.ShowWarningInfo = asBool(t);
@@ -149,14 +197,21 @@ void LoadConfigItemFromXml(TConfigItem& cfg, const QString& fileName, TGlobalFil
         else if (n == QLatin1String("color-repeat-sect"))
             cfg.ColorRepeatSections = asIntOr(t, 0);
     }
+    return QString();
 }
 
 bool WriteConfigItemToXml(TConfigItem& cfg, const QString& fileName, const TGlobalFilter* filter, QString* error) {
     qx::DocPtr doc;
-    if (QFile::exists(fileName)) {
-        qx::ParseResult parsed = qx::parseFile(fileName, XML_PARSE_NOBLANKS);
+    if (QFileInfo(fileName).exists()) {
+        qx::ParseResult parsed = qx::parseFile(fileName, XML_PARSE_NOBLANKS, kMaxSettingsFileBytes);
         doc = std::move(parsed.doc);
-        // An unreadable old file is replaced by a fresh one rather than blocking every later save.
+        // An unreadable old file is kept aside and replaced by a fresh one rather than blocking
+        // every later save.
+        if (!doc || !xmlDocGetRootElement(doc.get())) {
+            WriteLog(QStringLiteral("Error occured in WriteConfigItemToXml(): ") + parsed.error);
+            keepBadFile(fileName, parsed.error);
+            doc.reset();
+        }
     }
     if (!doc)
         doc.reset(xmlNewDoc(BAD_CAST "1.0"));
@@ -165,10 +220,16 @@ bool WriteConfigItemToXml(TConfigItem& cfg, const QString& fileName, const TGlob
         rootNode = xmlNewNode(nullptr, BAD_CAST "config");
         xmlDocSetRootElement(doc.get(), rootNode);
     }
-    if (rootNode->children) {
-        xmlNode* first = rootNode->children;
-        xmlUnlinkNode(first);
-        xmlFreeNode(first);
+    // The settings replace the first "general" in its place; any further one (left by an earlier
+    // version that did not see past a leading comment) goes, so the file holds exactly one.
+    xmlNode* oldGeneral = firstGeneral(rootNode);
+    for (xmlNode* c = rootNode->children; c;) {
+        xmlNode* next = c->next;
+        if (c != oldGeneral && c->type == XML_ELEMENT_NODE && qx::name(c) == QLatin1String("general")) {
+            xmlUnlinkNode(c);
+            xmlFreeNode(c);
+        }
+        c = next;
     }
     if (filter) {
         cfg.Module1Filter = filter->Module1Filter;
@@ -177,7 +238,15 @@ bool WriteConfigItemToXml(TConfigItem& cfg, const QString& fileName, const TGlob
         cfg.Module4Filter = filter->Module4Filter;
         cfg.Module5Filter = filter->Module5Filter;
     }
-    xmlNode* general = xmlNewChild(rootNode, nullptr, BAD_CAST "general", nullptr);
+    xmlNode* general = xmlNewNode(nullptr, BAD_CAST "general");
+    if (oldGeneral) {
+        xmlReplaceNode(oldGeneral, general);
+        xmlFreeNode(oldGeneral);
+    } else if (xmlNode* firstElement = qx::firstElementChild(rootNode)) {
+        xmlAddPrevSibling(firstElement, general);
+    } else {
+        xmlAddChild(rootNode, general);
+    }
     auto add = [&](const char* elementName, const QString& value) {
         xmlNode* e = xmlNewChild(general, nullptr, BAD_CAST elementName, nullptr);
         const QByteArray utf8 = value.toUtf8();
@@ -220,7 +289,7 @@ bool WriteConfigItemToXml(TConfigItem& cfg, const QString& fileName, const TGlob
     add("order-of-leaf-type", QString::number(int(cfg.OrderOfLeafType)));
     add("order-of-stf-file", QString::number(int(cfg.OrderOfSTFFileTag)));
     xmlNode* reopen = add("reopen-applications", QString());
-    for (const QString& path : cfg.ReopenList) {
+    for (const QString& path : cfg.ReopenList.mid(0, kConfigReopenListMax)) {
         const QByteArray utf8 = path.toUtf8();
         xmlNode* r = xmlNewChild(reopen, nullptr, BAD_CAST "reopen", nullptr);
         xmlNodeAddContentLen(r, BAD_CAST utf8.constData(), int(utf8.size()));

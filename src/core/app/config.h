@@ -62,9 +62,17 @@ struct TConfigItem {
     bool ShowEmptySections = false;
 };
 
-// Fills cfg from the file when it exists. A file that is not well-formed leaves cfg untouched,
-// is logged, and is not rewritten here. The module filter flags are mirrored into filter when given.
-void LoadConfigItemFromXml(TConfigItem& cfg, const QString& fileName, TGlobalFilter* filter);
-// Writes cfg, keeping whatever else the file's root holds after its first child.
+// Most folders kept in the reopen list.
+inline constexpr int kConfigReopenListMax = 9;
+
+// Fills cfg from the file when it exists; the module filter flags are mirrored into filter when
+// given. A file that cannot be read (not a regular file, too large, not well-formed) leaves cfg
+// untouched, is logged and moved aside to BadConfigFileName (replacing an earlier copy), so the
+// next save writes a fresh file without losing the user's one. Returns the text to show the user
+// in that case, empty otherwise.
+QString LoadConfigItemFromXml(TConfigItem& cfg, const QString& fileName, TGlobalFilter* filter);
+// Where an unreadable configuration file is kept: its name with ".bad" appended.
+QString BadConfigFileName(const QString& fileName);
+// Writes cfg into the file's "general" element, keeping everything else the root holds.
 // Returns false with error filled when the file cannot be written.
 bool WriteConfigItemToXml(TConfigItem& cfg, const QString& fileName, const TGlobalFilter* filter, QString* error);

@@ -1,6 +1,7 @@
 #include "app/langmodule.h"
 
 #include "app/folders.h"
+#include "app/safefile.h"
 #include "app/settings.h"
 #include "app/xmlutil.h"
 #include "nav/globalfilter.h"
@@ -42,7 +43,7 @@ void TDmLang::LoadFile(const QString& fileName) {
     LangStringItems.clear();
     if (!QFile::exists(fileName))
         return;
-    qx::ParseResult parsed = qx::parseFile(fileName);
+    qx::ParseResult parsed = qx::parseFile(fileName, 0, kMaxSettingsFileBytes);
     if (!parsed.doc)
         return;
     const QString common = commonCategory();

@@ -1,6 +1,7 @@
 #include "app/layoutfile.h"
 
 #include "app/folders.h"
+#include "app/safefile.h"
 #include "app/xmlutil.h"
 
 QString GetLayoutFileName(const QString& windowName, const QString& lang) {
@@ -10,7 +11,7 @@ QString GetLayoutFileName(const QString& windowName, const QString& lang) {
 
 bool GetPositionItems(const QString& fileName, std::vector<TPositionItem>& items, QString* error) {
     items.clear();
-    qx::ParseResult parsed = qx::parseFile(fileName, XML_PARSE_NOBLANKS);
+    qx::ParseResult parsed = qx::parseFile(fileName, XML_PARSE_NOBLANKS, kMaxSettingsFileBytes);
     if (!parsed.doc) {
         if (error)
             *error = parsed.error;

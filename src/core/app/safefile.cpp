@@ -1,6 +1,8 @@
 #include "app/safefile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -93,4 +95,21 @@ QByteArray ReadRegularFile(const QString& path, qint64 limit, QString* reason) {
     if (bytes.isNull())
         bytes = QByteArray("");
     return bytes;
+}
+
+QString RealPath(const QString& path) {
+    if (path.isEmpty())
+        return QString();
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : canonical;
+}
+
+bool LiesInsideFolder(const QString& path, const QString& folder) {
+    if (folder.isEmpty() || path.isEmpty())
+        return false;
+    const QString p = RealPath(path);
+    const QString f = RealPath(folder);
+    if (f == QLatin1String("/"))
+        return p.size() > 1 && p.startsWith(QLatin1Char('/'));
+    return p.size() > f.size() && p.startsWith(f) && p.at(f.size()) == QLatin1Char('/');
 }

@@ -28,3 +28,9 @@ bool OpenRegularFile(QFile& file, QString* reason = nullptr);
 // The whole file when it is a regular file of at most limit bytes; a null array and the reason
 // otherwise (an empty file gives an empty, non-null array).
 QByteArray ReadRegularFile(const QString& path, qint64 limit, QString* reason = nullptr);
+
+// The real location of a path: symlinks and ".." resolved when it exists, cleaned otherwise.
+QString RealPath(const QString& path);
+// Whether path lies below folder once both are resolved (a symlink inside folder pointing
+// elsewhere is elsewhere). An empty folder holds nothing.
+bool LiesInsideFolder(const QString& path, const QString& folder);

@@ -1,6 +1,7 @@
 #include "app/settings.h"
 
 #include "app/log.h"
+#include "app/safefile.h"
 #include "app/xmlutil.h"
 
 #include <QFile>
@@ -106,7 +107,7 @@ void LoadUserSettings(TSettings& settings, const QString& fileName) {
     settings.Clear();
     if (!QFile::exists(fileName))
         return;
-    qx::ParseResult parsed = qx::parseFile(fileName);
+    qx::ParseResult parsed = qx::parseFile(fileName, 0, kMaxSettingsFileBytes);
     if (!parsed.doc) {
         WriteLog(QStringLiteral("Error occured in ParseUserSettings(): ") + parsed.error);
         return;

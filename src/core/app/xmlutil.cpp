@@ -141,10 +141,15 @@ QString takeLoaderRefusal() {
     return r;
 }
 
-ParseResult parseFile(const QString& path, int extraOptions) {
+ParseResult parseFile(const QString& path, int extraOptions, qint64 maxBytes) {
     ParseResult r;
-    if (const TFileCheck check = CheckRegularFile(path); !check.Ok) {
+    const TFileCheck check = CheckRegularFile(path);
+    if (!check.Ok) {
         r.error = path + QStringLiteral(": ") + check.Reason;
+        return r;
+    }
+    if (maxBytes >= 0 && check.Size > maxBytes) {
+        r.error = path + QStringLiteral(": the file is larger than %1 MB").arg(maxBytes / (1024 * 1024));
         return r;
     }
     takeLoaderRefusal();

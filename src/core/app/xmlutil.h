@@ -46,8 +46,9 @@ struct ParseResult {
     QString error; // empty when the document loaded
 };
 
-// Reads a file without DTD loading; error holds libxml2's first message when it fails.
-ParseResult parseFile(const QString& path, int extraOptions = 0);
+// Reads a file without DTD loading; error holds libxml2's first message when it fails. A file
+// larger than maxBytes (when not negative) is refused unread.
+ParseResult parseFile(const QString& path, int extraOptions = 0, qint64 maxBytes = -1);
 
 // The file a document was read from. libxml2 keeps a percent-escaped URL of it, which is not a
 // path: a folder named "My Dossiers" becomes "My%20Dossiers", while a folder literally named

@@ -2,6 +2,7 @@
 
 #include "app/folders.h"
 #include "app/langmodule.h"
+#include "app/safefile.h"
 #include "docs/doctabs.h"
 #include "model/dmparse.h"
 #include "nav/display.h"
@@ -102,8 +103,14 @@ std::vector<TOfflineNodeInfo> TBookmarkFile::Load(QString* error) const {
     QFile file(m_fileName);
     if (m_fileName.isEmpty() || !QFileInfo(m_fileName).isFile())
         return items;
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(error, file.errorString() + QStringLiteral(": ") + m_fileName);
+    QString reason;
+    if (!OpenRegularFile(file, &reason)) {
+        setError(error, reason + QStringLiteral(": ") + m_fileName);
+        return items;
+    }
+    if (file.size() > kMaxSettingsFileBytes) {
+        setError(error, QStringLiteral("the file is larger than %1 MB: ").arg(kMaxSettingsFileBytes / (1024 * 1024)) +
+                            m_fileName);
         return items;
     }
     QXmlStreamReader xml(&file);

@@ -8,6 +8,7 @@
 //   lifecycle*.cpp     current-view documents, version navigation and lifecycle statuses
 //   jplifecycle.cpp    Japanese Module 1 documents
 
+#include "app/config.h"
 #include "app/settings.h"
 #include "model/model.h"
 #include "model/titles.h"
@@ -58,8 +59,8 @@ class TValidValueObject;
 struct TCurrentViewDocuments;
 class TLifecycleIndex;
 
-// Most recent first, at most this many folders.
-constexpr int kReopenListMax = 9;
+// Most recent first, at most this many folders (as many as the configuration keeps).
+constexpr int kReopenListMax = kConfigReopenListMax;
 // Moves path to the front of the recent-folders list, dropping the oldest entry beyond the maximum.
 void UpdateReopenList(QStringList& reopenList, const QString& path);
 
@@ -126,6 +127,16 @@ public:
 
     // Study tagging files that could not be read; the study view shows them once it is built.
     QStringList STFFileNameList;
+    // Why each file of STFFileNameList could not be read, by file name.
+    QHash<QString, QString> STFUnreadableReason;
+    // The files of STFFileNameList, each followed by its reason when one is known ("file: reason").
+    QStringList STFUnreadableLines() const;
+    void ClearSTFUnreadable();
+    // The folder the opened dossier's files must lie in, symlinks resolved: the opened folder, or
+    // for a single sequence its application's folder. Empty before a dossier is opened.
+    QString DossierFolder() const;
+    // Whether a file lies inside DossierFolder (symlinks followed); always true before one is opened.
+    bool LiesInsideDossier(const QString& fileName) const;
     // Reads one study tagging file; nullptr when it is missing, unreadable or of another version.
     std::unique_ptr<TSTFLeafInfo> ParseSTFLeafInfo(const QString& fileName, bool headerOnly);
     bool IsSingleSTFDTDVersion() const;
@@ -205,6 +216,7 @@ private:
     bool showWarningInfo() const;
     QString effectiveRegion(const TSubmissionInfo* submission) const;
     void addOpenWarning(const QString& text);
+    void addUnreadableSTF(const QString& fileName, const QString& reason);
 
     // Reads a sequence from its parsed documents (parsed by LoadSequenceDocs, possibly on a worker).
     std::unique_ptr<TSubmissionInfo> readSequence(TBackboneInfo* info, TSequenceDocs& docs);

@@ -2,6 +2,7 @@
 
 #include "app/folders.h"
 #include "app/log.h"
+#include "app/safefile.h"
 #include "app/xmlutil.h"
 #include "model/regions.h"
 
@@ -64,7 +65,7 @@ namespace {
 qx::DocPtr loadDoc(const QString& path, QString* error) {
     if (!QFileInfo(path).isFile())
         return {};
-    qx::ParseResult parsed = qx::parseFile(path, XML_PARSE_NOBLANKS);
+    qx::ParseResult parsed = qx::parseFile(path, XML_PARSE_NOBLANKS, kMaxSettingsFileBytes);
     if (!parsed.doc && error)
         *error = parsed.error;
     return std::move(parsed.doc);
@@ -178,7 +179,7 @@ QStringList ReadSubjectMatterTags(const QString& path) {
     QStringList tags;
     if (!QFileInfo(path).isFile())
         return tags;
-    qx::ParseResult parsed = qx::parseFile(path, XML_PARSE_NOBLANKS);
+    qx::ParseResult parsed = qx::parseFile(path, XML_PARSE_NOBLANKS, kMaxSettingsFileBytes);
     if (!parsed.doc) {
         WriteLog(QStringLiteral("An error occured when parsing Subject Matter Filter file. Error msg: ") +
                  parsed.error);

@@ -4,6 +4,7 @@
 #include "app/folders.h"
 #include "app/langmodule.h"
 #include "app/log.h"
+#include "docs/desktophandoff.h"
 #include "docs/doclinks.h"
 #include "docs/docopen.h"
 #include "docs/infobar.h"
@@ -13,6 +14,7 @@
 #include "ui/app/messages.h"
 #include "ui/app/treeicons.h"
 #include "ui/docs/docviewer.h"
+#include "ui/docs/handoffbox.h"
 #include "ui/docs/htmlviewer.h"
 #include "ui/docs/imageviewer.h"
 #include "ui/docs/officeviewer.h"
@@ -383,6 +385,16 @@ int TDocumentArea::tabOfViewer(const TDocViewer* viewer) const {
 }
 
 void TDocumentArea::systemOpen(const QString& path, const QString& titleKey, const QString& messageKey) {
+    // The path comes from a document or a backbone: only plain files of the dossier go to the
+    // desktop, which would otherwise run a script or launcher somebody put there.
+    const THandOffDecision handOff = DecideDesktopHandOff(path, m_parse ? m_parse->DossierFolder() : QString());
+    if (handOff.Action != THandOffAction::OpenWithDesktop) {
+        WriteLog(QStringLiteral("Not handed to the desktop: ") + path + QStringLiteral(" (") + handOff.Reason +
+                 QLatin1Char(')'));
+        if (AskShowRefusedInFolder(this, handOff))
+            QDesktopServices::openUrl(QUrl::fromLocalFile(handOff.Folder));
+        return;
+    }
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
         warn(this, titleKey.isEmpty() ? QStringLiteral("str.warning") : titleKey,
              messageKey.isEmpty() ? SystemOpenFailureKey(path) : messageKey, path);

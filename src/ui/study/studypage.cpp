@@ -162,7 +162,7 @@ void TStudyPage::Invalidate() {
 
 bool TStudyPage::Build(TVirtualTree& toc) {
     m_needsBuild = false;
-    m_parse.STFFileNameList.clear();
+    m_parse.ClearSTFUnreadable();
     m_view->ViewType = m_state.TOCViewType;
     {
         TFrmWait wait(window());
@@ -182,10 +182,10 @@ bool TStudyPage::Build(TVirtualTree& toc) {
     m_pages->setCurrentIndex(0);
     if (!m_parse.STFFileNameList.isEmpty()) {
         if (DialogsSuppressed()) {
-            for (const QString& f : m_parse.STFFileNameList)
+            for (const QString& f : m_parse.STFUnreadableLines())
                 std::fprintf(stderr, "Parsing STF Error: %s\n", qPrintable(f));
         } else {
-            TFrmSTFFileNameList dialog(m_parse.STFFileNameList, window());
+            TFrmSTFFileNameList dialog(m_parse.STFUnreadableLines(), window());
             dialog.exec();
         }
     }
