@@ -23,7 +23,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <cstdio>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,6 +34,17 @@ long peakResidentKiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+// Resident set of this process now, in KiB (0 when /proc cannot be read).
+long residentKiB() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 // Processor time of the calling thread so far, in milliseconds.
@@ -80,7 +93,7 @@ int main(int argc, char** argv) {
     });
     ticker.start();
 
-    std::printf("%-40s %8s %11s %11s\n", "step", "ms", "longest gap", "GUI CPU ms");
+    std::printf("%-40s %8s %11s %11s %9s\n", "step", "ms", "longest gap", "GUI CPU ms", "RSS MiB");
     auto step = [&](const char* name, const auto& action) {
         clock.start();
         const qint64 cpuBefore = threadCpuMs();
@@ -92,8 +105,8 @@ int main(int argc, char** argv) {
         longestGap = std::max(longestGap, total - lastTick);
         longestGapOverall = std::max(longestGapOverall, longestGap);
         const qint64 cpu = threadCpuMs() - cpuBefore;
-        std::printf("%-40s %8lld %8lld ms %11lld\n", name, static_cast<long long>(total),
-                    static_cast<long long>(longestGap), static_cast<long long>(cpu));
+        std::printf("%-40s %8lld %8lld ms %11lld %9.1f\n", name, static_cast<long long>(total),
+                    static_cast<long long>(longestGap), static_cast<long long>(cpu), double(residentKiB()) / 1024.0);
         std::fflush(stdout);
     };
     step("open", [&] { window.OpenApplication(QString::fromLocal8Bit(argv[1]), true); });

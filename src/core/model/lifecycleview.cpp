@@ -13,16 +13,39 @@
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <algorithm>
+#include <chrono>
 #include <exception>
+#include <future>
 #include <mutex>
+#include <system_error>
 
 struct TDmParse::TLifecycleCache {
+    struct TKey {
+        const TApplicationInfo* App = nullptr;
+        quint64 Generation = ~quint64(0);
+        TBackboneType Type = btNone;
+        QString Region;
+        bool operator==(const TKey&) const = default;
+    };
     std::mutex Mutex;
-    std::unique_ptr<TLifecycleIndex> Index;
-    const TApplicationInfo* App = nullptr;
-    quint64 Generation = ~quint64(0);
-    TBackboneType Type = btNone;
-    QString Region;
+    std::shared_ptr<TLifecycleIndex> Index;
+    TKey Key;
+    // A build running on a worker, and what it was started for.
+    std::shared_future<std::shared_ptr<TLifecycleIndex>> Pending;
+    TKey PendingKey;
+
+    // Takes the worker's index when it is for key; waits for it. Called with Mutex held.
+    void adoptPending(const TKey& key) {
+        if (!Pending.valid())
+            return;
+        std::shared_ptr<TLifecycleIndex> built = Pending.get();
+        const TKey builtKey = PendingKey;
+        Pending = {};
+        if (built && builtKey == key && !(Index && Key == key)) {
+            Index = std::move(built);
+            Key = key;
+        }
+    }
 };
 
 namespace {
@@ -87,15 +110,38 @@ const TLifecycleIndex& TDmParse::LifecycleIndex() const {
     TLifecycleCache& c = *m_lifecycleCache;
     std::lock_guard<std::mutex> lock(c.Mutex);
     const TApplicationInfo* app = ApplicationInfo.get();
-    if (!c.Index || c.App != app || c.Generation != app->Generation() || c.Type != BackboneInfoManager.BackboneType ||
-        c.Region != app->Region) {
-        c.Index = std::make_unique<TLifecycleIndex>(*app, BackboneInfoManager.BackboneType == btApplication);
-        c.App = app;
-        c.Generation = app->Generation();
-        c.Type = BackboneInfoManager.BackboneType;
-        c.Region = app->Region;
+    const TLifecycleCache::TKey key{app, app->Generation(), BackboneInfoManager.BackboneType, app->Region};
+    c.adoptPending(key);
+    if (!c.Index || !(c.Key == key)) {
+        c.Index = std::make_shared<TLifecycleIndex>(*app, key.Type == btApplication);
+        c.Key = key;
     }
     return *c.Index;
+}
+
+void TDmParse::StartLifecycleIndex() {
+    {
+        std::lock_guard<std::mutex> lock(g_cacheCreation);
+        if (!m_lifecycleCache)
+            m_lifecycleCache = std::make_shared<TLifecycleCache>();
+    }
+    TLifecycleCache& c = *m_lifecycleCache;
+    const TApplicationInfo* app = ApplicationInfo.get();
+    const TLifecycleCache::TKey key{app, app->Generation(), BackboneInfoManager.BackboneType, app->Region};
+    std::lock_guard<std::mutex> lock(c.Mutex);
+    if ((c.Index && c.Key == key) || (c.Pending.valid() && c.PendingKey == key))
+        return;
+    c.adoptPending(key);
+    const bool isApplication = key.Type == btApplication;
+    try {
+        c.Pending = std::async(std::launch::async, [app, isApplication] {
+                        return std::make_shared<TLifecycleIndex>(*app, isApplication);
+                    }).share();
+        c.PendingKey = key;
+    } catch (const std::system_error&) {
+        // No thread to be had: the index is built when it is first needed.
+        c.Pending = {};
+    }
 }
 
 void TDmParse::PrepareLifecycleIndex() {
@@ -106,36 +152,42 @@ void TDmParse::PrepareLifecycleIndex() {
     }
     TLifecycleCache& c = *m_lifecycleCache;
     const TApplicationInfo* app = ApplicationInfo.get();
-    const quint64 generation = app->Generation();
-    const TBackboneType type = BackboneInfoManager.BackboneType;
-    const QString region = app->Region;
-    const auto current = [&] {
-        return c.Index && c.App == app && c.Generation == generation && c.Type == type && c.Region == region;
-    };
+    const TLifecycleCache::TKey key{app, app->Generation(), BackboneInfoManager.BackboneType, app->Region};
+    std::shared_future<std::shared_ptr<TLifecycleIndex>> pending;
     {
         std::lock_guard<std::mutex> lock(c.Mutex);
-        if (current())
+        if (c.Index && c.Key == key)
+            return;
+        if (c.Pending.valid() && c.PendingKey == key)
+            pending = c.Pending;
+    }
+    if (pending.valid()) {
+        // Window events get through while the worker finishes.
+        while (pending.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+            if (ProcessPendingEvents)
+                ProcessPendingEvents();
+        std::lock_guard<std::mutex> lock(c.Mutex);
+        c.adoptPending(key);
+        if (c.Index && c.Key == key)
             return;
     }
     // Built without the lock: a paint during the events may ask for statuses and builds its own.
     QElapsedTimer sinceEvents;
     sinceEvents.start();
-    auto index = std::make_unique<TLifecycleIndex>(*app, type == btApplication, [&] {
+    auto index = std::make_shared<TLifecycleIndex>(*app, key.Type == btApplication, [&] {
         if (ProcessPendingEvents && sinceEvents.elapsed() >= 20) {
             ProcessPendingEvents();
             sinceEvents.start();
         }
     });
     std::lock_guard<std::mutex> lock(c.Mutex);
+    const TApplicationInfo* now = ApplicationInfo.get();
     // Kept only when the sequences did not change meanwhile.
-    if (current() || ApplicationInfo.get() != app || app->Generation() != generation ||
-        BackboneInfoManager.BackboneType != type || app->Region != region)
+    if ((c.Index && c.Key == key) || now != app ||
+        !(TLifecycleCache::TKey{now, now->Generation(), BackboneInfoManager.BackboneType, now->Region} == key))
         return;
     c.Index = std::move(index);
-    c.App = app;
-    c.Generation = generation;
-    c.Type = type;
-    c.Region = region;
+    c.Key = key;
 }
 
 TLeafInfo* TDmParse::GetPreviousVersion(const TLeafInfo* leaf) const { return LifecycleIndex().GetPreviousVersion(leaf); }
