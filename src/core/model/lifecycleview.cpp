@@ -86,9 +86,11 @@ qx::DocPtr loadForMerge(const QString& fileName, xmlDict* dict) {
     ctxt->str_xml = xmlDictLookup(dict, BAD_CAST "xml", 3);
     ctxt->str_xmlns = xmlDictLookup(dict, BAD_CAST "xmlns", 5);
     ctxt->str_xml_ns = xmlDictLookup(dict, XML_XML_NAMESPACE, 36);
-    // Blank text between elements carries nothing in a backbone.
+    // Blank text between elements carries nothing in a backbone. Short values (IDs, operations,
+    // types) are kept inside their text nodes: the documents stay in memory while the view is open.
     const QByteArray native = QFile::encodeName(fileName);
-    qx::DocPtr doc(xmlCtxtReadFile(ctxt.get(), native.constData(), nullptr, qx::kSafeParseOptions | XML_PARSE_NOBLANKS));
+    qx::DocPtr doc(xmlCtxtReadFile(ctxt.get(), native.constData(), nullptr,
+                                   qx::kSafeParseOptions | XML_PARSE_NOBLANKS | XML_PARSE_COMPACT));
     qx::setDocumentPath(doc.get(), fileName);
     if (!doc || !ctxt->wellFormed) {
         const xmlError* err = xmlCtxtGetLastError(ctxt.get());
