@@ -19,6 +19,13 @@
 #include <mutex>
 #include <system_error>
 
+namespace {
+
+// Guards the creation of each parse module's cache; the cache then has its own mutex.
+std::mutex g_cacheCreation;
+
+} // namespace
+
 struct TDmParse::TLifecycleCache {
     struct TKey {
         const TApplicationInfo* App = nullptr;
@@ -33,6 +40,18 @@ struct TDmParse::TLifecycleCache {
     // A build running on a worker, and what it was started for.
     std::shared_future<std::shared_ptr<TLifecycleIndex>> Pending;
     TKey PendingKey;
+
+    static TLifecycleCache& of(const TDmParse& parse) {
+        std::lock_guard<std::mutex> lock(g_cacheCreation);
+        if (!parse.m_lifecycleCache)
+            parse.m_lifecycleCache = std::make_shared<TLifecycleCache>();
+        return *parse.m_lifecycleCache;
+    }
+    // What the index is built from right now.
+    static TKey keyOf(const TDmParse& parse) {
+        const TApplicationInfo* app = parse.ApplicationInfo.get();
+        return {app, app->Generation(), parse.BackboneInfoManager.BackboneType, app->Region};
+    }
 
     // Takes the worker's index when it is for key; waits for it. Called with Mutex held.
     void adoptPending(const TKey& key) {
@@ -49,9 +68,6 @@ struct TDmParse::TLifecycleCache {
 };
 
 namespace {
-
-// Guards the creation of each parse module's cache; the cache then has its own mutex.
-std::mutex g_cacheCreation;
 
 std::vector<TSubmissionInfo*> sequencesNewestFirst(const TApplicationInfo& app) {
     std::vector<TSubmissionInfo*> list;
@@ -104,15 +120,10 @@ qx::DocPtr loadForMerge(const QString& fileName, xmlDict* dict) {
 } // namespace
 
 const TLifecycleIndex& TDmParse::LifecycleIndex() const {
-    {
-        std::lock_guard<std::mutex> lock(g_cacheCreation);
-        if (!m_lifecycleCache)
-            m_lifecycleCache = std::make_shared<TLifecycleCache>();
-    }
-    TLifecycleCache& c = *m_lifecycleCache;
+    TLifecycleCache& c = TLifecycleCache::of(*this);
     std::lock_guard<std::mutex> lock(c.Mutex);
-    const TApplicationInfo* app = ApplicationInfo.get();
-    const TLifecycleCache::TKey key{app, app->Generation(), BackboneInfoManager.BackboneType, app->Region};
+    const TLifecycleCache::TKey key = TLifecycleCache::keyOf(*this);
+    const TApplicationInfo* app = key.App;
     c.adoptPending(key);
     if (!c.Index || !(c.Key == key)) {
         c.Index = std::make_shared<TLifecycleIndex>(*app, key.Type == btApplication);
@@ -122,14 +133,9 @@ const TLifecycleIndex& TDmParse::LifecycleIndex() const {
 }
 
 void TDmParse::StartLifecycleIndex() {
-    {
-        std::lock_guard<std::mutex> lock(g_cacheCreation);
-        if (!m_lifecycleCache)
-            m_lifecycleCache = std::make_shared<TLifecycleCache>();
-    }
-    TLifecycleCache& c = *m_lifecycleCache;
-    const TApplicationInfo* app = ApplicationInfo.get();
-    const TLifecycleCache::TKey key{app, app->Generation(), BackboneInfoManager.BackboneType, app->Region};
+    TLifecycleCache& c = TLifecycleCache::of(*this);
+    const TLifecycleCache::TKey key = TLifecycleCache::keyOf(*this);
+    const TApplicationInfo* app = key.App;
     std::lock_guard<std::mutex> lock(c.Mutex);
     if ((c.Index && c.Key == key) || (c.Pending.valid() && c.PendingKey == key))
         return;
@@ -147,14 +153,9 @@ void TDmParse::StartLifecycleIndex() {
 }
 
 void TDmParse::PrepareLifecycleIndex() {
-    {
-        std::lock_guard<std::mutex> lock(g_cacheCreation);
-        if (!m_lifecycleCache)
-            m_lifecycleCache = std::make_shared<TLifecycleCache>();
-    }
-    TLifecycleCache& c = *m_lifecycleCache;
-    const TApplicationInfo* app = ApplicationInfo.get();
-    const TLifecycleCache::TKey key{app, app->Generation(), BackboneInfoManager.BackboneType, app->Region};
+    TLifecycleCache& c = TLifecycleCache::of(*this);
+    const TLifecycleCache::TKey key = TLifecycleCache::keyOf(*this);
+    const TApplicationInfo* app = key.App;
     std::shared_future<std::shared_ptr<TLifecycleIndex>> pending;
     {
         std::lock_guard<std::mutex> lock(c.Mutex);
@@ -183,10 +184,8 @@ void TDmParse::PrepareLifecycleIndex() {
         }
     });
     std::lock_guard<std::mutex> lock(c.Mutex);
-    const TApplicationInfo* now = ApplicationInfo.get();
     // Kept only when the sequences did not change meanwhile.
-    if ((c.Index && c.Key == key) || now != app ||
-        !(TLifecycleCache::TKey{now, now->Generation(), BackboneInfoManager.BackboneType, now->Region} == key))
+    if ((c.Index && c.Key == key) || !(TLifecycleCache::keyOf(*this) == key))
         return;
     c.Index = std::move(index);
     c.Key = key;
