@@ -404,6 +404,8 @@ int RefreshTOCVisibility(const TNodeDisplayState& state, TVirtualTree& tree) {
         return 0;
     // Statuses do not change between the passes of one repaint, so each leaf is computed once.
     std::unordered_set<const TVirtualNode*> refreshed;
+    // Sized once: growing it leaf by leaf rehashes tens of thousands of entries over and over.
+    refreshed.reserve(size_t(std::max(0, tree.TotalCount())));
     const int placed = placeLeavesForTheView(state, tree, refreshed);
     return placed + repaintUntilStable(tree, [&](TVirtualNode* n, int& changes) {
                tocAfterPaint(state, tree, n, changes, &refreshed);
