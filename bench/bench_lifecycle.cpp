@@ -8,6 +8,7 @@
 #include "model/dmparse.h"
 #include "model/lifecycle.h"
 #include "model/lifecyclestatus.h"
+#include "resident.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -92,10 +93,15 @@ int main(int argc, char* argv[]) {
     TFigures build, index, status, total;
     int counts[256] = {};
     TStopwatch watch, all;
+    long residentBefore = 0, residentWithDocuments = 0;
     for (int r = 0; r < repeat; ++r) {
+        if (r == 0)
+            residentBefore = residentKiB();
         watch.start();
         TCurrentViewDocuments view = dm.BuildCurrentViewDocuments();
         build.add(watch.stop());
+        if (r == 0)
+            residentWithDocuments = residentKiB();
 
         all.start();
         watch.start();
@@ -109,6 +115,10 @@ int main(int argc, char* argv[]) {
         status.add(watch.stop());
         total.add(all.stop());
     }
+    std::printf("resident memory: %.1f MiB after open, %.1f MiB with the current-view documents (%.2f KiB per "
+                "leaf more)\n",
+                double(residentBefore) / 1024.0, double(residentWithDocuments) / 1024.0,
+                leaves.empty() ? 0.0 : double(residentWithDocuments - residentBefore) / double(leaves.size()));
     std::printf("median of %d runs, wall / processor time in ms\n", repeat);
     std::printf("current-view documents: %8.1f / %8.1f\n", median(build.Wall), median(build.Cpu));
     std::printf("lifecycle index:        %8.1f / %8.1f\n", median(index.Wall), median(index.Cpu));

@@ -9,6 +9,7 @@
 
 #include "app/folders.h"
 #include "nav/virtualtree.h"
+#include "resident.h"
 #include "ui/mainwindow.h"
 #include "ui/nav/treemodel.h"
 #include "ui/navtree.h"
@@ -23,9 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <cstdio>
 #include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
@@ -34,17 +33,6 @@ long peakResidentKiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
-}
-
-// Resident set of this process now, in KiB (0 when /proc cannot be read).
-long residentKiB() {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 // Processor time of the calling thread so far, in milliseconds.
