@@ -157,7 +157,7 @@ print(f"                region {os.environ['QB_REGION']}, {os.environ['QB_SEQUEN
       + (f", {warnings} warnings" if warnings is not None else ""))
 print(f"xmllint --valid {x_med:.3f} s median over {len(files)} files (runs {fmt(x_times)})")
 print(f"quellon-cli     {q_med:.3f} s median (runs {fmt(q_times)})")
-print(f"ratio           {q_med / x_med:.2f} x xmllint (goal: at most 1.50)")
+print(f"ratio           {q_med / x_med:.2f} x xmllint (goal: at most 1.00)")
 print(f"peak RSS        {peak / 1024:.1f} MiB; {peak * 1024 / leaves / 1024:.2f} KiB per leaf (goal: under 2 KiB)")
 print(f"                {base_rss / 1024:.1f} MiB for a one-sequence application; "
       f"{max(peak - base_rss, 0) * 1024 / leaves / 1024:.2f} KiB per leaf above it")
