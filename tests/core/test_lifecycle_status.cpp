@@ -84,8 +84,8 @@ TEST_F(FixtureApp, StatusOfEveryLeaf) {
     for (Made made : {Made::OnFirstUse, Made::OnWorker, Made::OnWorkerThenPrepared}) {
         TDmParse fresh;
         ASSERT_EQ(fresh.OpenDossier(kUsApp), btApplication);
-        int eventRounds = 0;
-        fresh.ProcessPendingEvents = [&] { ++eventRounds; };
+        // The wait for the worker goes through the event hook, as in the window.
+        fresh.ProcessPendingEvents = [] {};
         if (made != Made::OnFirstUse)
             fresh.StartLifecycleIndex();
         if (made == Made::OnWorkerThenPrepared)
