@@ -165,8 +165,9 @@ void TDmParse::PrepareLifecycleIndex() {
             pending = c.Pending;
     }
     if (pending.valid()) {
-        // Window events get through while the worker finishes.
-        while (pending.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+        // Window events get through while the worker finishes, at the pace of a build done here:
+        // a small index is taken before any event runs.
+        while (pending.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
             if (ProcessPendingEvents)
                 ProcessPendingEvents();
         std::lock_guard<std::mutex> lock(c.Mutex);
