@@ -78,39 +78,9 @@ TEST_F(FixtureApp, StatusOfEveryLeaf) {
         {"0000", "r0", 16}, {"0001", "r1", 17}, {"0002", "x2", 18}, {"0002", "r2", 21},
         {"0000", "s0", 21}, {"0002", "n2", 21}, {"0000", "intro0", 21},
     };
-    // The index built where it is first asked for, built on a worker and taken by the first
-    // question, and built on a worker and taken while window events get through.
-    enum class Made { OnFirstUse, OnWorker, OnWorkerThenPrepared };
-    for (Made made : {Made::OnFirstUse, Made::OnWorker, Made::OnWorkerThenPrepared}) {
-        TDmParse fresh;
-        ASSERT_EQ(fresh.OpenDossier(kUsApp), btApplication);
-        // The wait for the worker goes through the event hook, as in the window.
-        fresh.ProcessPendingEvents = [] {};
-        if (made != Made::OnFirstUse)
-            fresh.StartLifecycleIndex();
-        if (made == Made::OnWorkerThenPrepared)
-            fresh.PrepareLifecycleIndex();
-        for (const Row& r : rows) {
-            TLeafInfo* l = leafOf(*fresh.ApplicationInfo, r.seq, r.id);
-            ASSERT_NE(l, nullptr) << r.seq << ":" << r.id;
-            EXPECT_EQ(int(fresh.GetLeafLifecycleStatus(l)), r.status) << int(made) << " " << r.seq << ":" << r.id;
-        }
-        EXPECT_EQ(int(fresh.GetLeafLifecycleStatus(nullptr)), 21);
-
-        // Once the sequences change, neither the kept index nor one started before counts.
-        const TApplicationInfo& app = *fresh.ApplicationInfo;
-        for (int i = 0; i < app.GetSubmissionCount(); ++i)
-            if (app.GetSubmissionByIndex(i)->SequenceNumber == QLatin1String("0003"))
-                fresh.ApplicationInfo->DeleteSubmissionByIndex(i);
-        if (made != Made::OnFirstUse)
-            fresh.StartLifecycleIndex();
-        if (made == Made::OnWorkerThenPrepared)
-            fresh.PrepareLifecycleIndex();
-        // c2 is no longer replaced, h2 no longer extended.
-        EXPECT_EQ(int(fresh.GetLeafLifecycleStatus(leafOf(app, "0002", "c2"))), 10) << int(made);
-        EXPECT_EQ(int(fresh.GetLeafLifecycleStatus(leafOf(app, "0002", "h2"))), 10) << int(made);
-        EXPECT_EQ(int(fresh.GetLeafLifecycleStatus(leafOf(app, "0001", "h1"))), 9) << int(made);
-    }
+    for (const Row& r : rows)
+        EXPECT_EQ(int(dm.GetLeafLifecycleStatus(leaf(r.seq, r.id))), r.status) << r.seq << ":" << r.id;
+    EXPECT_EQ(int(dm.GetLeafLifecycleStatus(nullptr)), 21);
 }
 
 TEST_F(FixtureApp, VersionNavigation) {

@@ -181,10 +181,6 @@ public:
     // Builds the version index the statuses are read from, when it is out of date, letting window
     // events through meanwhile (ProcessPendingEvents). Main thread only.
     void PrepareLifecycleIndex();
-    // Starts building that index on a worker thread, so it is ready by the time the statuses are
-    // asked for. The sequences must not change until PrepareLifecycleIndex or LifecycleIndex has
-    // been called. Main thread only.
-    void StartLifecycleIndex();
     // Drops the kept documents (a new application is read).
     void ForgetCurrentViewDocuments() { m_viewDocs = {}; }
     TLeafInfo* GetPreviousVersion(const TLeafInfo* leaf) const;

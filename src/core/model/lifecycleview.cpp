@@ -13,61 +13,22 @@
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <algorithm>
-#include <chrono>
 #include <exception>
-#include <future>
 #include <mutex>
-#include <system_error>
+
+struct TDmParse::TLifecycleCache {
+    std::mutex Mutex;
+    std::unique_ptr<TLifecycleIndex> Index;
+    const TApplicationInfo* App = nullptr;
+    quint64 Generation = ~quint64(0);
+    TBackboneType Type = btNone;
+    QString Region;
+};
 
 namespace {
 
 // Guards the creation of each parse module's cache; the cache then has its own mutex.
 std::mutex g_cacheCreation;
-
-} // namespace
-
-struct TDmParse::TLifecycleCache {
-    struct TKey {
-        const TApplicationInfo* App = nullptr;
-        quint64 Generation = ~quint64(0);
-        TBackboneType Type = btNone;
-        QString Region;
-        bool operator==(const TKey&) const = default;
-    };
-    std::mutex Mutex;
-    std::shared_ptr<TLifecycleIndex> Index;
-    TKey Key;
-    // A build running on a worker, and what it was started for.
-    std::shared_future<std::shared_ptr<TLifecycleIndex>> Pending;
-    TKey PendingKey;
-
-    static TLifecycleCache& of(const TDmParse& parse) {
-        std::lock_guard<std::mutex> lock(g_cacheCreation);
-        if (!parse.m_lifecycleCache)
-            parse.m_lifecycleCache = std::make_shared<TLifecycleCache>();
-        return *parse.m_lifecycleCache;
-    }
-    // What the index is built from right now.
-    static TKey keyOf(const TDmParse& parse) {
-        const TApplicationInfo* app = parse.ApplicationInfo.get();
-        return {app, app->Generation(), parse.BackboneInfoManager.BackboneType, app->Region};
-    }
-
-    // Takes the worker's index when it is for key; waits for it. Called with Mutex held.
-    void adoptPending(const TKey& key) {
-        if (!Pending.valid())
-            return;
-        std::shared_ptr<TLifecycleIndex> built = Pending.get();
-        const TKey builtKey = PendingKey;
-        Pending = {};
-        if (built && builtKey == key && !(Index && Key == key)) {
-            Index = std::move(built);
-            Key = key;
-        }
-    }
-};
-
-namespace {
 
 std::vector<TSubmissionInfo*> sequencesNewestFirst(const TApplicationInfo& app) {
     std::vector<TSubmissionInfo*> list;
@@ -120,65 +81,48 @@ qx::DocPtr loadForMerge(const QString& fileName, xmlDict* dict) {
 } // namespace
 
 const TLifecycleIndex& TDmParse::LifecycleIndex() const {
-    TLifecycleCache& c = TLifecycleCache::of(*this);
+    {
+        std::lock_guard<std::mutex> lock(g_cacheCreation);
+        if (!m_lifecycleCache)
+            m_lifecycleCache = std::make_shared<TLifecycleCache>();
+    }
+    TLifecycleCache& c = *m_lifecycleCache;
     std::lock_guard<std::mutex> lock(c.Mutex);
-    const TLifecycleCache::TKey key = TLifecycleCache::keyOf(*this);
-    const TApplicationInfo* app = key.App;
-    c.adoptPending(key);
-    if (!c.Index || !(c.Key == key)) {
-        c.Index = std::make_shared<TLifecycleIndex>(*app, key.Type == btApplication);
-        c.Key = key;
+    const TApplicationInfo* app = ApplicationInfo.get();
+    if (!c.Index || c.App != app || c.Generation != app->Generation() || c.Type != BackboneInfoManager.BackboneType ||
+        c.Region != app->Region) {
+        c.Index = std::make_unique<TLifecycleIndex>(*app, BackboneInfoManager.BackboneType == btApplication);
+        c.App = app;
+        c.Generation = app->Generation();
+        c.Type = BackboneInfoManager.BackboneType;
+        c.Region = app->Region;
     }
     return *c.Index;
 }
 
-void TDmParse::StartLifecycleIndex() {
-    TLifecycleCache& c = TLifecycleCache::of(*this);
-    const TLifecycleCache::TKey key = TLifecycleCache::keyOf(*this);
-    const TApplicationInfo* app = key.App;
-    std::lock_guard<std::mutex> lock(c.Mutex);
-    if ((c.Index && c.Key == key) || (c.Pending.valid() && c.PendingKey == key))
-        return;
-    c.adoptPending(key);
-    const bool isApplication = key.Type == btApplication;
-    try {
-        c.Pending = std::async(std::launch::async, [app, isApplication] {
-                        return std::make_shared<TLifecycleIndex>(*app, isApplication);
-                    }).share();
-        c.PendingKey = key;
-    } catch (const std::system_error&) {
-        // No thread to be had: the index is built when it is first needed.
-        c.Pending = {};
-    }
-}
-
 void TDmParse::PrepareLifecycleIndex() {
-    TLifecycleCache& c = TLifecycleCache::of(*this);
-    const TLifecycleCache::TKey key = TLifecycleCache::keyOf(*this);
-    const TApplicationInfo* app = key.App;
-    std::shared_future<std::shared_ptr<TLifecycleIndex>> pending;
+    {
+        std::lock_guard<std::mutex> lock(g_cacheCreation);
+        if (!m_lifecycleCache)
+            m_lifecycleCache = std::make_shared<TLifecycleCache>();
+    }
+    TLifecycleCache& c = *m_lifecycleCache;
+    const TApplicationInfo* app = ApplicationInfo.get();
+    const quint64 generation = app->Generation();
+    const TBackboneType type = BackboneInfoManager.BackboneType;
+    const QString region = app->Region;
+    const auto current = [&] {
+        return c.Index && c.App == app && c.Generation == generation && c.Type == type && c.Region == region;
+    };
     {
         std::lock_guard<std::mutex> lock(c.Mutex);
-        if (c.Index && c.Key == key)
-            return;
-        if (c.Pending.valid() && c.PendingKey == key)
-            pending = c.Pending;
-    }
-    if (pending.valid()) {
-        // Window events get through while the worker finishes, at the pace of a build done here:
-        // a small index is taken before any event runs.
-        while (pending.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
-            if (ProcessPendingEvents)
-                ProcessPendingEvents();
-        std::lock_guard<std::mutex> lock(c.Mutex);
-        c.adoptPending(key);
-        if (c.Index && c.Key == key)
+        if (current())
             return;
     }
     // Built without the lock: a paint during the events may ask for statuses and builds its own.
     QElapsedTimer sinceEvents;
     sinceEvents.start();
-    auto index = std::make_shared<TLifecycleIndex>(*app, key.Type == btApplication, [&] {
+    auto index = std::make_unique<TLifecycleIndex>(*app, type == btApplication, [&] {
         if (ProcessPendingEvents && sinceEvents.elapsed() >= 20) {
             ProcessPendingEvents();
             sinceEvents.start();
@@ -186,10 +130,14 @@ void TDmParse::PrepareLifecycleIndex() {
     });
     std::lock_guard<std::mutex> lock(c.Mutex);
     // Kept only when the sequences did not change meanwhile.
-    if ((c.Index && c.Key == key) || !(TLifecycleCache::keyOf(*this) == key))
+    if (current() || ApplicationInfo.get() != app || app->Generation() != generation ||
+        BackboneInfoManager.BackboneType != type || app->Region != region)
         return;
     c.Index = std::move(index);
-    c.Key = key;
+    c.App = app;
+    c.Generation = generation;
+    c.Type = type;
+    c.Region = region;
 }
 
 TLeafInfo* TDmParse::GetPreviousVersion(const TLeafInfo* leaf) const { return LifecycleIndex().GetPreviousVersion(leaf); }

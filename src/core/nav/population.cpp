@@ -324,9 +324,6 @@ void TTreePopulator::AddSubNodesToCurrentNode(TVirtualNode* node) {
     if (app.GetSubmissionCount() == 0)
         return;
     TSubmissionInfo* oldest = app.GetSubmissionByIndex(app.GetSubmissionCount() - 1);
-    // The statuses need the version index: it is built on a worker while the documents are merged
-    // here, and taken in FillNode.
-    m_parse.StartLifecycleIndex();
     // The application's own view keeps its merged documents between expansions; an activity's are
     // built for its sequences each time.
     std::shared_ptr<const TCurrentViewDocuments> kept =
