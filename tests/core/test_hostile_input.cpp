@@ -199,6 +199,12 @@ TEST(SafeFile, OnlyRegularFilesWithinTheLimit) {
     const QByteArray empty = ReadRegularFile(tmp.path() + QStringLiteral("/empty.txt"), 5);
     EXPECT_FALSE(empty.isNull());
     EXPECT_TRUE(empty.isEmpty());
+    // Files longer than one read come back whole, and the limit holds across reads.
+    QByteArray large(150000, 'x');
+    large[149999] = 'y';
+    readertest::WriteFile(tmp.path(), QStringLiteral("large.txt"), large);
+    EXPECT_EQ(ReadRegularFile(tmp.path() + QStringLiteral("/large.txt"), 150000), large);
+    EXPECT_TRUE(ReadRegularFile(tmp.path() + QStringLiteral("/large.txt"), 149999).isNull());
     struct TCase {
         QString Path;
         const char* Word;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -85,15 +86,24 @@ QByteArray ReadRegularFile(const QString& path, qint64 limit, QString* reason) {
             *reason = QStringLiteral("the file is larger than %1 MB").arg(limit / (1024 * 1024));
         return QByteArray();
     }
-    // Read up to one byte past the limit, in case the file grew since it was measured.
-    QByteArray bytes = file.read(limit + 1);
-    if (bytes.size() > limit) {
-        if (reason)
-            *reason = QStringLiteral("the file is larger than %1 MB").arg(limit / (1024 * 1024));
-        return QByteArray();
+    // Read in pieces up to one byte past the limit, in case the file grew since it was measured: one
+    // read of the whole limit would reserve that much for every small file (DTD modules are read
+    // once per sequence folder).
+    QByteArray bytes("");
+    bytes.reserve(qsizetype(std::min(limit, file.size())) + 1);
+    char chunk[64 * 1024];
+    for (;;) {
+        const qint64 want = std::min<qint64>(qint64(sizeof chunk), limit + 1 - bytes.size());
+        const qint64 got = want > 0 ? file.read(chunk, want) : 0;
+        if (got <= 0)
+            break;
+        bytes.append(chunk, qsizetype(got));
+        if (bytes.size() > limit) {
+            if (reason)
+                *reason = QStringLiteral("the file is larger than %1 MB").arg(limit / (1024 * 1024));
+            return QByteArray();
+        }
     }
-    if (bytes.isNull())
-        bytes = QByteArray("");
     return bytes;
 }
 

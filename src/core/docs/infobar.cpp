@@ -85,7 +85,7 @@ int euEnvelopeIndex(const TDmParse& parse, const TSubmissionInfo& q, const TLeaf
     const auto& envelopes = q.EuEnvelopeList;
     if (envelopes.size() == 1)
         return 0;
-    const QString country = leaf.SectionSpecificCountry.trimmed();
+    const QString country = leaf.SectionSpecificCountry.get().trimmed();
     if (!country.isEmpty()) {
         for (size_t i = 0; i < envelopes.size(); ++i)
             if (GetDestinationDisplay(parse.UserSettings, envelopes[i]->Country)

@@ -126,59 +126,6 @@ public:
     std::vector<TChildeCTDObj> ChildECTDsList;
 };
 
-class TLeafInfo final {
-public:
-    TLeafInfo();
-    ~TLeafInfo();
-    TLeafInfo(const TLeafInfo&) = delete;
-    TLeafInfo& operator=(const TLeafInfo&) = delete;
-
-    QString ID;
-    QString checksum;
-    QString checksum_type;
-    QString operation;
-    QString xlink_href;
-    QString xlink_type;
-    QString xlink_role;
-    QString xlink_show;
-    QString xlink_actuate;
-    QString title;
-    QString modified_file;
-    QString url;
-    QString containerFile;
-    QString elementName;
-    QString application_version;
-    QString version;
-    QString font_library;
-    QString keywords;
-    QString xmlns_xlink;
-    QString xml_lang;
-    QString SectionNodeName;
-    QString SectionValue;
-    QString SectionSpecificCountry;
-    QString ActualChecksum;
-    QString OwnerFileName;
-    QString parentSecProperties;
-    std::vector<std::unique_ptr<TSTFProperty>> STFPropertyList;
-    std::vector<std::unique_ptr<TSTFFileTag>> STFFileTagList;
-    TSubmissionInfo* SubmInfo = nullptr;
-    TStudySection* StudySection = nullptr;
-    TChecksumVerifyStatus ChecksumVerifyStatus = cvsUnverified;
-    TChecksumVerifyItem ChecksumVerifyItem = cviLeafFile;
-    int ImageIndex = -1;
-    unsigned char Status = kLeafStatusNotComputed;
-    bool referSameFile = false;
-    // The sequence list generation (+1) Status was computed for; 0: never. Trees refresh statuses
-    // after every fill, and recomputing unchanged ones dominated expanding a large dossier.
-    quint64 StatusStamp = 0;
-};
-
-// Placeholder object of a node that is filled on first expansion; views may derive from it.
-struct TTempLoadingObject {
-    virtual ~TTempLoadingObject() = default;
-    QString DisplayName; // what the placeholder row reads
-};
-
 // A text that costs one pointer while it is empty. Tree-node records carry several texts that only
 // some views ever fill, and a sequence holds a record for every section and leaf it has.
 class TLazyText final {
@@ -221,6 +168,59 @@ private:
         static const QString empty;
         return empty;
     }
+};
+
+class TLeafInfo final {
+public:
+    TLeafInfo();
+    ~TLeafInfo();
+    TLeafInfo(const TLeafInfo&) = delete;
+    TLeafInfo& operator=(const TLeafInfo&) = delete;
+
+    QString ID;
+    QString checksum;
+    QString checksum_type;
+    QString operation;
+    QString xlink_href;
+    QString xlink_type;
+    TLazyText xlink_role;
+    TLazyText xlink_show;
+    TLazyText xlink_actuate;
+    QString title;
+    QString modified_file;
+    QString url;
+    QString containerFile;
+    QString elementName;
+    QString application_version;
+    QString version;
+    TLazyText font_library;
+    TLazyText keywords;
+    TLazyText xmlns_xlink;
+    TLazyText xml_lang;
+    QString SectionNodeName;
+    QString SectionValue;
+    TLazyText SectionSpecificCountry;
+    QString ActualChecksum;
+    QString OwnerFileName;
+    TLazyText parentSecProperties;
+    std::vector<std::unique_ptr<TSTFProperty>> STFPropertyList;
+    std::vector<std::unique_ptr<TSTFFileTag>> STFFileTagList;
+    TSubmissionInfo* SubmInfo = nullptr;
+    TStudySection* StudySection = nullptr;
+    TChecksumVerifyStatus ChecksumVerifyStatus = cvsUnverified;
+    TChecksumVerifyItem ChecksumVerifyItem = cviLeafFile;
+    int ImageIndex = -1;
+    unsigned char Status = kLeafStatusNotComputed;
+    bool referSameFile = false;
+    // The sequence list generation (+1) Status was computed for; 0: never. Trees refresh statuses
+    // after every fill, and recomputing unchanged ones dominated expanding a large dossier.
+    quint64 StatusStamp = 0;
+};
+
+// Placeholder object of a node that is filled on first expansion; views may derive from it.
+struct TTempLoadingObject {
+    virtual ~TTempLoadingObject() = default;
+    QString DisplayName; // what the placeholder row reads
 };
 
 struct TCategoryNodeInfo {
