@@ -578,6 +578,10 @@ void TFrmMain::OpenFolder(const QString& folder) {
     m_seq->Clear();
     SetTOCViewType(vtCurrentView);
     const TBackboneType type = DmParse->OpenDossier(folder);
+    // Reviewers expand the current view first: its merged documents are built on a worker while
+    // the rest of the window fills.
+    if (type == btApplication)
+        DmParse->StartCurrentViewDocuments();
     m_bookmarkCommands->DossierOpened();
     // Every opened folder is also shown as it lies on disk.
     m_folders->SetRegion(DmParse->ApplicationInfo->Region);

@@ -1,5 +1,6 @@
 // The current-view documents: merging the backbones of all sequences and nesting version chains.
 
+#include "app/config.h"
 #include "app/xmlutil.h"
 #include "model/dmparse.h"
 #include "model/lifecycle.h"
@@ -119,6 +120,71 @@ TEST_F(Merge, CurrentViewOfTheFixtureApplication) {
     xmlNode* regional = qx::root(view.Regional.get());
     EXPECT_EQ(childNames(regional), "m1-regional");
     EXPECT_EQ(leafTree(path(regional, {"m1-regional", "m1-2-cover-letters"})), "r3 r2 r1(r0)");
+}
+
+namespace {
+
+std::string serialized(const xmlDoc* doc) {
+    if (!doc)
+        return "(none)";
+    xmlChar* text = nullptr;
+    int size = 0;
+    xmlDocDumpMemory(const_cast<xmlDoc*>(doc), &text, &size);
+    std::string out(reinterpret_cast<const char*>(text), size_t(size));
+    xmlFree(text);
+    return out;
+}
+
+std::string serialized(const TCurrentViewDocuments& view) {
+    return serialized(view.Index.get()) + serialized(view.Regional.get());
+}
+
+} // namespace
+
+// The documents the window starts building on a worker when an application opens are the ones a
+// build in place gives, and a build started for another application or setting is never used.
+TEST_F(Merge, DocumentsBuiltOnAWorkerAreTheOnesBuiltInPlace) {
+    TConfigItem config;
+    dm.Config = &config;
+    ASSERT_EQ(dm.OpenDossier(kUsApp), btApplication);
+    const std::string plain = serialized(dm.BuildCurrentViewDocuments());
+    config.ShowSectionInLogical = true;
+    const std::string logical = serialized(dm.BuildCurrentViewDocuments());
+    config.ShowSectionInLogical = false;
+    ASSERT_NE(logical, plain); // the two drug-substance sections fold into one
+
+    dm.StartCurrentViewDocuments();
+    const auto kept = dm.CurrentViewDocuments();
+    EXPECT_EQ(serialized(*kept), plain);
+    EXPECT_EQ(dm.CurrentViewDocuments(), kept); // kept, not built again
+    dm.StartCurrentViewDocuments();             // nothing to do: they are kept
+    EXPECT_EQ(dm.CurrentViewDocuments(), kept);
+
+    // Started, then the setting changes: the view follows the setting.
+    dm.ForgetCurrentViewDocuments();
+    dm.StartCurrentViewDocuments();
+    config.ShowSectionInLogical = true;
+    EXPECT_EQ(serialized(*dm.CurrentViewDocuments()), logical);
+    config.ShowSectionInLogical = false;
+
+    // Started, then another application is opened before the view is expanded.
+    dm.ForgetCurrentViewDocuments();
+    dm.StartCurrentViewDocuments();
+    QTemporaryDir dir;
+    const QString seq = dir.filePath(QStringLiteral("0000"));
+    QDir().mkpath(seq);
+    QFile::copy(kUsApp + QStringLiteral("/0001/index.xml"), seq + QStringLiteral("/index.xml"));
+    ASSERT_EQ(dm.OpenDossier(dir.path()), btApplication);
+    const std::string other = serialized(dm.BuildCurrentViewDocuments());
+    EXPECT_NE(other, plain);
+    EXPECT_EQ(serialized(*dm.CurrentViewDocuments()), other);
+
+    // Started and dropped at once, again and again: each build stops and is waited for.
+    for (int i = 0; i < 20; ++i) {
+        dm.StartCurrentViewDocuments();
+        dm.ForgetCurrentViewDocuments();
+    }
+    dm.StartCurrentViewDocuments(); // still running when the parse module goes
 }
 
 TEST_F(Merge, OneSequenceHasNoNesting) {

@@ -181,8 +181,11 @@ public:
     // Builds the version index the statuses are read from, when it is out of date, letting window
     // events through meanwhile (ProcessPendingEvents). Main thread only.
     void PrepareLifecycleIndex();
-    // Drops the kept documents (a new application is read).
-    void ForgetCurrentViewDocuments() { m_viewDocs = {}; }
+    // Starts building the kept documents of the opened application on a worker thread, so the first
+    // expansion of the current view finds them ready or under way. Main thread.
+    void StartCurrentViewDocuments();
+    // Drops the kept documents, and stops a build of them (a new application is read).
+    void ForgetCurrentViewDocuments();
     TLeafInfo* GetPreviousVersion(const TLeafInfo* leaf) const;
     TLeafInfo* GetNextVersion(const TLeafInfo* leaf) const;
     // Nothing when the leaf's sequence is not one of the application's.
@@ -278,6 +281,11 @@ private:
         int Type = -1;
         QString Region;
         bool Logical = false;
+        bool SameKey(const TViewDocsCache& other) const;
     };
+    TViewDocsCache currentViewDocsKey(const TApplicationInfo* app) const;
     TViewDocsCache m_viewDocs;
+    struct TViewDocsJob;
+    // Declared last: destroyed first, so a running build ends before what it was started from.
+    std::shared_ptr<TViewDocsJob> m_viewDocsJob;
 };

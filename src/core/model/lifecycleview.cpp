@@ -13,6 +13,11 @@
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <system_error>
+#include <thread>
 #include <exception>
 #include <mutex>
 
@@ -51,7 +56,7 @@ struct CtxtDeleter {
 
 // Every document of one build keeps its names in the same dictionary, so the nodes of a newer
 // document can move into the accumulated one instead of being copied.
-qx::DocPtr loadForMerge(const QString& fileName, xmlDict* dict) {
+qx::DocPtr loadForMerge(const QString& fileName, xmlDict* dict, QStringList& log) {
     std::unique_ptr<xmlParserCtxt, CtxtDeleter> ctxt(xmlNewParserCtxt());
     if (!ctxt)
         return nullptr;
@@ -71,8 +76,8 @@ qx::DocPtr loadForMerge(const QString& fileName, xmlDict* dict) {
     qx::setDocumentPath(doc.get(), fileName);
     if (!doc || !ctxt->wellFormed) {
         const xmlError* err = xmlCtxtGetLastError(ctxt.get());
-        WriteLog(QStringLiteral("Error message: ") + fileName + QStringLiteral(": ") +
-                 (err && err->message ? QString::fromUtf8(err->message).trimmed() : QStringLiteral("not well-formed")));
+        log.append(QStringLiteral("Error message: ") + fileName + QStringLiteral(": ") +
+                   (err && err->message ? QString::fromUtf8(err->message).trimmed() : QStringLiteral("not well-formed")));
         return nullptr;
     }
     return doc;
@@ -165,40 +170,64 @@ std::vector<TLeafInfo*> TDmParse::GetLifecycleList(const TLeafInfo* leaf) const 
 
 // ---------------------------------------------------------------------------------------------
 
-TCurrentViewDocuments TDmParse::BuildCurrentViewDocuments(const TApplicationInfo* app) {
-    TCurrentViewDocuments view;
-    if (!app)
-        app = ApplicationInfo.get();
-    const QString region = app->Region;
-    const bool jp = region == QLatin1String("jp");
-    TLifecycleMerger merger(region, TitleLists, UserSettings);
-    QElapsedTimer sinceEvents;
-    sinceEvents.start();
-    // Window events get through every few dozen milliseconds while the documents are built.
-    const auto pendingEvents = [&] {
-        if (ProcessPendingEvents && sinceEvents.elapsed() >= 20) {
-            ProcessPendingEvents();
-            sinceEvents.start();
-        }
+namespace {
+
+// What one build of the merged documents reads. The files are taken from the model when the build
+// starts, so a build on a worker never touches the model.
+struct TViewDocsInput {
+    QString Region;
+    bool Logical = false;
+    const TTitleLists* Titles = nullptr;
+    const TSettings* Settings = nullptr;
+    struct TFiles {
+        QString Index;    // empty when the sequence has no location
+        QString Regional; // empty when index.xml names none
     };
-    merger.Progress = pendingEvents;
+    std::vector<TFiles> Sequences; // oldest first
+};
+
+TViewDocsInput viewDocsInput(const TApplicationInfo& app, bool logical, const TTitleLists* titles,
+                             const TSettings* settings) {
+    TViewDocsInput in;
+    in.Region = app.Region;
+    in.Logical = logical;
+    in.Titles = titles;
+    in.Settings = settings;
+    const std::vector<TSubmissionInfo*> sequences = sequencesNewestFirst(app);
+    for (auto it = sequences.rbegin(); it != sequences.rend(); ++it)
+        in.Sequences.push_back({(*it)->BackboneInfo ? (*it)->BackboneInfo->BackboneUrl : QString(),
+                                (*it)->RegionXmlFileName});
+    return in;
+}
+
+// Merges the backbones of every sequence, oldest first, and applies the lifecycle. Touches nothing
+// but its input and the files, so it may run on a worker; messages for the log go to log.
+// cancelled is asked between files: a build nobody waits for any more ends early (its result is
+// then incomplete and must be dropped).
+TCurrentViewDocuments buildViewDocs(const TViewDocsInput& in, const std::function<void()>& progress,
+                                    const std::function<bool()>& cancelled, QStringList& log) {
+    TCurrentViewDocuments view;
+    const bool jp = in.Region == QLatin1String("jp");
+    TLifecycleMerger merger(in.Region, *in.Titles, *in.Settings);
+    merger.Progress = progress;
     const DictPtr dict(xmlDictCreate());
 
-    const std::vector<TSubmissionInfo*> sequences = sequencesNewestFirst(*app);
-    for (auto it = sequences.rbegin(); it != sequences.rend(); ++it) {
-        const TSubmissionInfo* s = *it;
-        pendingEvents();
-        if (s->BackboneInfo) {
-            if (qx::DocPtr index = loadForMerge(s->BackboneInfo->BackboneUrl, dict.get())) {
+    for (const TViewDocsInput::TFiles& s : in.Sequences) {
+        if (progress)
+            progress();
+        if (cancelled && cancelled())
+            return view;
+        if (!s.Index.isEmpty()) {
+            if (qx::DocPtr index = loadForMerge(s.Index, dict.get(), log)) {
                 if (!view.Index)
                     view.Index = std::move(index);
                 else
                     merger.MergeIndexDocument(view.Index.get(), index.get());
             }
         }
-        if (s->RegionXmlFileName.isEmpty() || !QFile::exists(s->RegionXmlFileName))
+        if (s.Regional.isEmpty() || !QFile::exists(s.Regional))
             continue;
-        qx::DocPtr regional = loadForMerge(s->RegionXmlFileName, dict.get());
+        qx::DocPtr regional = loadForMerge(s.Regional, dict.get(), log);
         if (!regional)
             continue;
         if (!view.Regional) {
@@ -216,10 +245,9 @@ TCurrentViewDocuments TDmParse::BuildCurrentViewDocuments(const TApplicationInfo
 
     xmlNode* indexRoot = qx::root(view.Index.get());
     xmlNode* regionalRoot = qx::root(view.Regional.get());
-    RemoveComments(indexRoot);
-    RemoveComments(regionalRoot);
-    const bool logical = Config && Config->ShowSectionInLogical;
-    if (!jp && logical) {
+    TDmParse::RemoveComments(indexRoot);
+    TDmParse::RemoveComments(regionalRoot);
+    if (!jp && in.Logical) {
         try {
             for (xmlNode* root : {indexRoot, regionalRoot}) {
                 if (!root)
@@ -229,7 +257,7 @@ TCurrentViewDocuments TDmParse::BuildCurrentViewDocuments(const TApplicationInfo
                 ReorderLogicalSection(root, reorder);
             }
         } catch (const std::exception& e) {
-            WriteLog(QStringLiteral("An error was occured when reset section logical: ") + QString::fromUtf8(e.what()));
+            log.append(QStringLiteral("An error was occured when reset section logical: ") + QString::fromUtf8(e.what()));
         }
     }
     merger.RestructureMergedXML(indexRoot);
@@ -240,21 +268,139 @@ TCurrentViewDocuments TDmParse::BuildCurrentViewDocuments(const TApplicationInfo
     return view;
 }
 
+} // namespace
+
+// A build of the application's merged documents running on a worker. It owns copies of the
+// settings it reads, since the window may change them meanwhile.
+struct TDmParse::TViewDocsJob {
+    TViewDocsCache Key; // what the result is valid for; Docs stays empty
+    TTitleLists Titles;
+    TSettings Settings;
+    TViewDocsInput Input;
+    std::atomic<bool> Cancel{false};
+    std::mutex Lock;
+    std::condition_variable Finished;
+    bool Done = false;
+    TCurrentViewDocuments Result;
+    QStringList Log;
+    std::thread Worker;
+
+    ~TViewDocsJob() {
+        Cancel = true;
+        if (Worker.joinable())
+            Worker.join();
+    }
+};
+
+TDmParse::TViewDocsCache TDmParse::currentViewDocsKey(const TApplicationInfo* app) const {
+    TViewDocsCache key;
+    key.App = app;
+    key.Generation = app->Generation();
+    key.Type = int(BackboneInfoManager.BackboneType);
+    key.Region = app->Region;
+    key.Logical = Config && Config->ShowSectionInLogical;
+    return key;
+}
+
+bool TDmParse::TViewDocsCache::SameKey(const TViewDocsCache& other) const {
+    return App == other.App && Generation == other.Generation && Type == other.Type && Region == other.Region &&
+           Logical == other.Logical;
+}
+
+TCurrentViewDocuments TDmParse::BuildCurrentViewDocuments(const TApplicationInfo* app) {
+    if (!app)
+        app = ApplicationInfo.get();
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    // Window events get through every few dozen milliseconds while the documents are built.
+    const auto pendingEvents = [&] {
+        if (ProcessPendingEvents && sinceEvents.elapsed() >= 20) {
+            ProcessPendingEvents();
+            sinceEvents.start();
+        }
+    };
+    QStringList log;
+    TCurrentViewDocuments view = buildViewDocs(viewDocsInput(*app, Config && Config->ShowSectionInLogical, &TitleLists,
+                                                             &UserSettings),
+                                               pendingEvents, {}, log);
+    for (const QString& line : log)
+        WriteLog(line);
+    return view;
+}
+
+void TDmParse::StartCurrentViewDocuments() {
+    const TApplicationInfo* app = ApplicationInfo.get();
+    if (!app || app->GetSubmissionCount() == 0)
+        return;
+    const TViewDocsCache key = currentViewDocsKey(app);
+    if ((m_viewDocs.Docs && m_viewDocs.SameKey(key)) || (m_viewDocsJob && m_viewDocsJob->Key.SameKey(key)))
+        return;
+    m_viewDocsJob.reset();
+    auto job = std::make_shared<TViewDocsJob>();
+    job->Key = key;
+    job->Titles = TitleLists;
+    job->Settings = UserSettings;
+    job->Input = viewDocsInput(*app, key.Logical, &job->Titles, &job->Settings);
+    TViewDocsJob* j = job.get();
+    try {
+        j->Worker = std::thread([j] {
+            QStringList log;
+            TCurrentViewDocuments docs = buildViewDocs(j->Input, {}, [j] { return j->Cancel.load(); }, log);
+            std::lock_guard<std::mutex> lock(j->Lock);
+            j->Result = std::move(docs);
+            j->Log = std::move(log);
+            j->Done = true;
+            j->Finished.notify_all();
+        });
+    } catch (const std::system_error&) {
+        return; // no thread to be had: the first expansion builds them itself
+    }
+    m_viewDocsJob = std::move(job);
+}
+
 std::shared_ptr<const TCurrentViewDocuments> TDmParse::CurrentViewDocuments() {
     const TApplicationInfo* app = ApplicationInfo.get();
-    const bool logical = Config && Config->ShowSectionInLogical;
-    TViewDocsCache& c = m_viewDocs;
-    if (!c.Docs || c.App != app || c.Generation != app->Generation() || c.Type != int(BackboneInfoManager.BackboneType) ||
-        c.Region != app->Region || c.Logical != logical) {
-        c = {};
-        c.Docs = std::make_shared<TCurrentViewDocuments>(BuildCurrentViewDocuments());
-        c.App = app;
-        c.Generation = app->Generation();
-        c.Type = int(BackboneInfoManager.BackboneType);
-        c.Region = app->Region;
-        c.Logical = logical;
+    const TViewDocsCache key = currentViewDocsKey(app);
+    if (m_viewDocs.Docs && m_viewDocs.SameKey(key))
+        return m_viewDocs.Docs;
+    if (m_viewDocsJob && m_viewDocsJob->Key.SameKey(key)) {
+        // The worker started at open may still be merging: build the version index meanwhile (the
+        // statuses need it next). Its window events may have built the documents already.
+        PrepareLifecycleIndex();
+        if (m_viewDocs.Docs && m_viewDocs.SameKey(currentViewDocsKey(ApplicationInfo.get())))
+            return m_viewDocs.Docs;
     }
-    return c.Docs;
+    if (m_viewDocsJob && m_viewDocsJob->Key.SameKey(key)) {
+        const std::shared_ptr<TViewDocsJob> job = std::move(m_viewDocsJob);
+        for (;;) {
+            std::unique_lock<std::mutex> lock(job->Lock);
+            if (job->Finished.wait_for(lock, std::chrono::milliseconds(20), [&] { return job->Done; }))
+                break;
+            lock.unlock();
+            if (ProcessPendingEvents)
+                ProcessPendingEvents();
+        }
+        job->Worker.join();
+        for (const QString& line : job->Log)
+            WriteLog(line);
+        // Events let through while waiting may have built the documents already, or changed the
+        // sequences; the result counts only for what it was started for.
+        if (!(m_viewDocs.Docs && m_viewDocs.SameKey(key)) && currentViewDocsKey(ApplicationInfo.get()).SameKey(key)) {
+            m_viewDocs = key;
+            m_viewDocs.Docs = std::make_shared<TCurrentViewDocuments>(std::move(job->Result));
+        }
+        if (m_viewDocs.Docs && m_viewDocs.SameKey(currentViewDocsKey(ApplicationInfo.get())))
+            return m_viewDocs.Docs;
+    }
+    m_viewDocsJob.reset();
+    m_viewDocs = currentViewDocsKey(ApplicationInfo.get());
+    m_viewDocs.Docs = std::make_shared<TCurrentViewDocuments>(BuildCurrentViewDocuments());
+    return m_viewDocs.Docs;
+}
+
+void TDmParse::ForgetCurrentViewDocuments() {
+    m_viewDocsJob.reset();
+    m_viewDocs = {};
 }
 
 // ---------------------------------------------------------------------------------------------
