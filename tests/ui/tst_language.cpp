@@ -277,15 +277,28 @@ private Q_SLOTS:
             window.TreePopup()->Action(TTreePopupItem::RegulatoryActivityView)->trigger();
             TActivityView* view = window.ActivityView();
             QCOMPARE(view->GroupCount(), 1);
-            TNavTree* tree = view->Tree(0);
-            TVirtualNode* leaf = firstNodeOf(tree->Tree(), ntLeaf);
-            if (!leaf) {
-                tree->Tree().FullExpand();
-                leaf = firstNodeOf(tree->Tree(), ntLeaf);
-            }
-            QVERIFY(leaf);
+            // A language switch builds the activity's tree anew: its tree and nodes are looked up
+            // again for every probe.
+            const auto firstLeaf = [view]() -> TVirtualNode* {
+                TNavTree* tree = view->GroupCount() > 0 ? view->Tree(0) : nullptr;
+                if (!tree)
+                    return nullptr;
+                TVirtualNode* leaf = firstNodeOf(tree->Tree(), ntLeaf);
+                if (!leaf) {
+                    tree->Tree().FullExpand();
+                    leaf = firstNodeOf(tree->Tree(), ntLeaf);
+                }
+                return leaf;
+            };
+            QVERIFY(firstLeaf());
             const std::vector<TProbe> probes = {
-                {"activity popup", [&] { return popupCaption(view->MakeTreePopup(tree, leaf), "miAVAddToBookmarks"); },
+                {"activity popup",
+                 [&]() -> QString {
+                     TVirtualNode* leaf = firstLeaf();
+                     if (!leaf)
+                         return QStringLiteral("<no leaf>");
+                     return popupCaption(view->MakeTreePopup(view->Tree(0), leaf), "miAVAddToBookmarks");
+                 },
                  "Add to Bookmarks", "Zu den Lesezeichen hinzufügen"},
                 {"activity view-switch", [&] { return actionText(view, "tbnAVCV"); }, "Switch to Cu&mulative View",
                  "Zur ku&mulierten Ansicht wechseln"},
