@@ -3,6 +3,7 @@
 //
 //   bench-filters DOSSIER-FOLDER
 
+#include "app/hugepages.h"
 #include "app/config.h"
 #include "app/folders.h"
 #include "app/langmodule.h"
@@ -45,6 +46,7 @@ int countLeaves(TVirtualTree& tree, bool shownOnly) {
 } // namespace
 
 int main(int argc, char** argv) {
+    RestartWithHeapOnHugePages(argv);
     QCoreApplication app(argc, argv);
     if (argc != 2 || !QFileInfo(QString::fromLocal8Bit(argv[1])).isDir()) {
         std::fprintf(stderr, "Usage: bench-filters DOSSIER-FOLDER\n");

@@ -3,6 +3,7 @@
 //
 //   bench-lifecycle APP_DIR [--repeat R]
 
+#include "app/hugepages.h"
 #include "app/folders.h"
 #include "app/langmodule.h"
 #include "model/dmparse.h"
@@ -57,6 +58,7 @@ struct TStopwatch {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    RestartWithHeapOnHugePages(argv);
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();

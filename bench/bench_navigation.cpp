@@ -7,6 +7,7 @@
 //
 //   QT_QPA_PLATFORM=offscreen bench-navigation DOSSIER-FOLDER
 
+#include "app/hugepages.h"
 #include "app/folders.h"
 #include "nav/virtualtree.h"
 #include "resident.h"
@@ -52,6 +53,7 @@ int leafCount(const TVirtualTree& tree) {
 } // namespace
 
 int main(int argc, char** argv) {
+    RestartWithHeapOnHugePages(argv);
     QApplication app(argc, argv);
     if (argc != 2 || !QFileInfo(QString::fromLocal8Bit(argv[1])).isDir()) {
         std::fprintf(stderr, "Usage: bench-navigation DOSSIER-FOLDER\n");

@@ -4,6 +4,7 @@
 //
 //   bench-search DOSSIER-FOLDER
 
+#include "app/hugepages.h"
 #include "app/config.h"
 #include "app/folders.h"
 #include "app/langmodule.h"
@@ -35,6 +36,7 @@ double cpuMs() {
 } // namespace
 
 int main(int argc, char** argv) {
+    RestartWithHeapOnHugePages(argv);
     QCoreApplication app(argc, argv);
     if (argc != 2 || !QFileInfo(QString::fromLocal8Bit(argv[1])).isDir()) {
         std::fprintf(stderr, "Usage: bench-search DOSSIER-FOLDER\n");

@@ -5,6 +5,7 @@
 //
 //   bench-study APP_DIR
 
+#include "app/hugepages.h"
 #include "app/config.h"
 #include "app/langmodule.h"
 #include "model/dmparse.h"
@@ -45,6 +46,7 @@ double ms(QElapsedTimer& t) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    RestartWithHeapOnHugePages(argv);
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() != 2) {

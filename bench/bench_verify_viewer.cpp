@@ -8,6 +8,7 @@
 // --sequences verifies from the sequences tree's root instead of the table of contents (no current
 // view to build).
 
+#include "app/hugepages.h"
 #include "app/folders.h"
 #include "nav/virtualtree.h"
 #include "ui/mainwindow.h"
@@ -57,6 +58,7 @@ struct TGapWatch {
 } // namespace
 
 int main(int argc, char** argv) {
+    RestartWithHeapOnHugePages(argv);
     QApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     const bool fromSequences = args.contains(QStringLiteral("--sequences"));

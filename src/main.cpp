@@ -1,5 +1,6 @@
 // The viewer's entry: checks the data files, shows the splash, runs the main window.
 
+#include "app/hugepages.h"
 #include "app/folders.h"
 #include "app/langmodule.h"
 #include "app/log.h"
@@ -46,6 +47,7 @@ private:
 } // namespace
 
 int main(int argc, char* argv[]) {
+    RestartWithHeapOnHugePages(argv);
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tarnwick"));
     QApplication::setApplicationName(QStringLiteral("Quellon"));

@@ -1,5 +1,6 @@
 // quellon-cli: the viewer's core without windows, for batch work and end-to-end tests.
 
+#include "app/hugepages.h"
 #include "app/folders.h"
 #include "cli/commands.h"
 #include "cli/filteroptions.h"
@@ -34,6 +35,7 @@ void printHelp() {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    RestartWithHeapOnHugePages(argv);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quellon-cli"));
     QCoreApplication::setApplicationVersion(GetVersionString());

@@ -1,5 +1,6 @@
 #include "app/config.h"
 #include "app/folders.h"
+#include "app/hugepages.h"
 #include "app/inifile.h"
 #include "app/langmodule.h"
 #include "app/startup.h"
@@ -306,4 +307,42 @@ TEST(Startup, VersionStringHasFourNumbers) {
         EXPECT_TRUE(ok) << p.toStdString();
     }
     EXPECT_EQ(parts.last(), GetBuildNumber());
+}
+
+// When the program starts itself again with the heap on huge pages, and with what setting.
+TEST(HugePages, RestartOnlyWhereItHelpsAndOnce) {
+    const std::string madvise = "always [madvise] never\n";
+    struct TCase {
+        const char* What;
+        const char* Tunables;
+        const char* OptOut;
+        std::string Mode;
+        const char* Libc;
+        bool UnderTool;
+        bool Restart;
+        const char* Expected;
+    } cases[] = {
+        {"left to each program", nullptr, nullptr, madvise, "2.36", false, true, "glibc.malloc.hugetlb=1"},
+        {"other settings kept", "glibc.malloc.arena_max=2", nullptr, madvise, "2.41", false, true,
+         "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1"},
+        {"empty setting", "", nullptr, madvise, "2.35", false, true, "glibc.malloc.hugetlb=1"},
+        {"restarted already", "glibc.malloc.hugetlb=1", nullptr, madvise, "2.36", false, false, ""},
+        {"user chose otherwise", "glibc.malloc.hugetlb=0", nullptr, madvise, "2.36", false, false, ""},
+        {"turned off", nullptr, "1", madvise, "2.36", false, false, ""},
+        {"turn-off variable set to 0", nullptr, "0", madvise, "2.36", false, true, "glibc.malloc.hugetlb=1"},
+        {"always on anyway", nullptr, nullptr, "[always] madvise never", "2.36", false, false, ""},
+        {"never", nullptr, nullptr, "always madvise [never]", "2.36", false, false, ""},
+        {"no such kernel file", nullptr, nullptr, "", "2.36", false, false, ""},
+        {"C library too old", nullptr, nullptr, madvise, "2.31", false, false, ""},
+        {"unreadable version", nullptr, nullptr, madvise, "x", false, false, ""},
+        {"under valgrind or a sanitizer", nullptr, nullptr, madvise, "2.36", true, false, ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        const THugePagesDecision d = DecideHugePages(c.Tunables, c.OptOut, c.Mode, c.Libc, c.UnderTool);
+        EXPECT_EQ(d.Restart, c.Restart);
+        if (c.Restart) {
+            EXPECT_EQ(d.Tunables, c.Expected);
+        }
+    }
 }
