@@ -170,4 +170,40 @@ TEST_F(CurrentViewRebuild, ExpandingAgainAndAfterAddSequenceGivesTheFreshTree) {
     }
 }
 
+// The current view reads every leaf again from the backbones; its records share the texts that equal
+// the model's record of the same leaf instead of holding copies (a large application has tens of
+// thousands of them in each view).
+TEST_F(CurrentViewRebuild, ViewLeavesShareEqualTextsWithTheModel) {
+    TView view(app, cfg);
+    view.populate();
+    int compared = 0;
+    int shared = 0;
+    for (const TVirtualNode* n : view.tree.Nodes()) {
+        const TItemNodeInfo& r = n->Data();
+        const TLeafInfo* leaf = r.LeafInfo;
+        if (r.NodeType != ntLeaf || !r.NeedFreeManually || !leaf || !leaf->SubmInfo)
+            continue;
+        const TLeafInfo* twin = nullptr;
+        for (const auto& m : leaf->SubmInfo->Leaves())
+            if (m->ID == leaf->ID) {
+                twin = m.get();
+                break;
+            }
+        ASSERT_NE(twin, nullptr) << leaf->ID.toStdString();
+        ASSERT_NE(twin, leaf);
+        const std::pair<const QString*, const QString*> texts[] = {
+            {&leaf->ID, &twin->ID},       {&leaf->checksum, &twin->checksum}, {&leaf->xlink_href, &twin->xlink_href},
+            {&leaf->title, &twin->title}, {&leaf->url, &twin->url},           {&leaf->modified_file, &twin->modified_file}};
+        for (const auto& [mine, model] : texts) {
+            if (mine->isEmpty() || *mine != *model)
+                continue;
+            ++compared;
+            EXPECT_EQ(mine->constData(), model->constData()) << leaf->ID.toStdString() << ": " << mine->toStdString();
+            shared += mine->constData() == model->constData() ? 1 : 0;
+        }
+    }
+    EXPECT_GT(compared, 100);
+    EXPECT_EQ(shared, compared);
+}
+
 } // namespace

@@ -49,6 +49,16 @@ const char* attrValue(const xmlAttr* a, qx::XmlCharPtr& holder) {
 
 QString fromUtf8(const char* s) { return QString::fromUtf8(s); }
 
+// The text of v: twin itself when it reads the same, so the two records share one copy.
+QString sharedOrNew(const char* v, const QString* twin) {
+    if (twin && !twin->isEmpty() && QAnyStringView::equal(QUtf8StringView(v), *twin))
+        return *twin;
+    return QString::fromUtf8(v);
+}
+
+// Leaf IDs of the current application up to this length, in plain ASCII, find their twin.
+constexpr size_t kTwinIdMax = 128;
+
 xmlAttr* findPlainAttr(const xmlNode* n, const char* name) {
     for (xmlAttr* a = n->properties; a; a = a->next)
         if (!a->ns && std::strcmp(reinterpret_cast<const char*>(a->name), name) == 0)
@@ -617,6 +627,60 @@ bool isCountrySpecificName(const xmlNode* n) {
 
 } // namespace
 
+struct TDmParse::TTwinIndex {
+    const TApplicationInfo* App = nullptr;
+    quint64 Generation = ~quint64(0);
+    // Built per sequence on first use; the keys view the IDs of the model's own records.
+    QHash<const TSubmissionInfo*, QHash<QStringView, const TLeafInfo*>> BySequence;
+};
+
+const TLeafInfo* TDmParse::modelTwin(const TSubmissionInfo* owner, const char* id) {
+    if (!owner || !id)
+        return nullptr;
+    char16_t wide[kTwinIdMax];
+    size_t n = 0;
+    for (; id[n]; ++n) {
+        if (n == kTwinIdMax || static_cast<unsigned char>(id[n]) >= 0x80)
+            return nullptr;
+        wide[n] = char16_t(id[n]);
+    }
+    return modelTwin(owner, QStringView(wide, qsizetype(n)));
+}
+
+void TDmParse::ShareLeafPathWithModel(TLeafInfo* leaf) {
+    if (!leaf || leaf->url.isEmpty() || leaf->ID.isEmpty())
+        return;
+    if (const TLeafInfo* twin = modelTwin(leaf->SubmInfo, QStringView(leaf->ID)); twin && twin != leaf && twin->url == leaf->url)
+        leaf->url = twin->url;
+}
+
+const TLeafInfo* TDmParse::modelTwin(const TSubmissionInfo* owner, QStringView id) {
+    if (!owner || id.isEmpty())
+        return nullptr;
+    const TApplicationInfo* app = ApplicationInfo.get();
+    if (!m_twins || m_twins->App != app || m_twins->Generation != app->Generation()) {
+        m_twins = std::make_shared<TTwinIndex>();
+        m_twins->App = app;
+        m_twins->Generation = app->Generation();
+    }
+    auto it = m_twins->BySequence.find(owner);
+    if (it == m_twins->BySequence.end()) {
+        // Only sequences of the application: a record of anything else may not outlive the view.
+        bool listed = false;
+        for (int i = 0; i < app->GetSubmissionCount() && !listed; ++i)
+            listed = app->GetSubmissionByIndex(i) == owner;
+        QHash<QStringView, const TLeafInfo*> byId;
+        if (listed) {
+            byId.reserve(qsizetype(owner->Leaves().size()));
+            for (const auto& leaf : owner->Leaves())
+                if (!leaf->ID.isEmpty() && !byId.contains(QStringView(leaf->ID)))
+                    byId.insert(QStringView(leaf->ID), leaf.get());
+        }
+        it = m_twins->BySequence.insert(owner, std::move(byId));
+    }
+    return it->value(id, nullptr);
+}
+
 std::unique_ptr<TLeafInfo> TDmParse::ReadLeaf(xmlNode* l, TSubmissionInfo* q) {
     auto f = std::make_unique<TLeafInfo>();
     const TDocCache& doc = docInfo(l);
@@ -642,6 +706,15 @@ std::unique_ptr<TLeafInfo> TDmParse::ReadLeaf(xmlNode* l, TSubmissionInfo* q) {
             owner = m_containerCache.Owner;
     }
 
+    // A view reads again what the model holds: equal texts are shared with the model's record.
+    const TLeafInfo* twin = nullptr;
+    if (!m_docsAreDiscarded) {
+        if (xmlAttr* idAttr = findPlainAttr(l, "ID")) {
+            qx::XmlCharPtr holder;
+            twin = modelTwin(owner, attrValue(idAttr, holder));
+        }
+    }
+
     // One pass over the attributes fills the fields; the bracketed list is built last to first.
     xmlAttr* stackAttrs[32];
     std::vector<xmlAttr*> heapAttrs;
@@ -662,10 +735,10 @@ std::unique_ptr<TLeafInfo> TDmParse::ReadLeaf(xmlNode* l, TSubmissionInfo* q) {
         const char* v = attrValue(a, holder);
         switch (kind) {
         case TLeafAttr::ID:
-            f->ID = fromUtf8(v);
+            f->ID = sharedOrNew(v, twin ? &twin->ID : nullptr);
             break;
         case TLeafAttr::Checksum:
-            f->checksum = fromUtf8(v);
+            f->checksum = sharedOrNew(v, twin ? &twin->checksum : nullptr);
             break;
         case TLeafAttr::ChecksumType:
             f->checksum_type = m_pool.Intern(v);
@@ -674,7 +747,7 @@ std::unique_ptr<TLeafInfo> TDmParse::ReadLeaf(xmlNode* l, TSubmissionInfo* q) {
             f->operation = m_pool.Intern(v);
             break;
         case TLeafAttr::Href:
-            f->xlink_href = fromUtf8(v);
+            f->xlink_href = sharedOrNew(v, twin ? &twin->xlink_href : nullptr);
             break;
         case TLeafAttr::Type:
             f->xlink_type = m_pool.Intern(v);
@@ -689,12 +762,12 @@ std::unique_ptr<TLeafInfo> TDmParse::ReadLeaf(xmlNode* l, TSubmissionInfo* q) {
             f->xlink_actuate = m_pool.Intern(v);
             break;
         case TLeafAttr::ModifiedFile:
-            f->modified_file = fromUtf8(v);
+            f->modified_file = sharedOrNew(v, twin ? &twin->modified_file : nullptr);
             hasModifiedFile = true;
             break;
         case TLeafAttr::ModifiedLeaf:
             if (!hasModifiedFile)
-                f->modified_file = fromUtf8(v);
+                f->modified_file = sharedOrNew(v, twin ? &twin->modified_file : nullptr);
             break;
         case TLeafAttr::AbsUrl:
             f->url = fromUtf8(v);
@@ -751,6 +824,8 @@ std::unique_ptr<TLeafInfo> TDmParse::ReadLeaf(xmlNode* l, TSubmissionInfo* q) {
     }
 
     f->title = titleText(l);
+    if (twin && f->title == twin->title)
+        f->title = twin->title;
     f->elementName = m_pool.Intern(reinterpret_cast<const char*>(l->name));
     if (l->ns && l->ns->prefix)
         f->elementName = qx::name(l);

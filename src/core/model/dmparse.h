@@ -111,6 +111,9 @@ public:
     std::unique_ptr<TSubmissionInfo> GetSubmissionInfoByBackboneInfo(TBackboneInfo* info);
     std::unique_ptr<TSectionInfo> ReadSectionElement(xmlNode* element, TSubmissionInfo* submission);
     std::unique_ptr<TLeafInfo> ReadLeaf(xmlNode* element, TSubmissionInfo* submission);
+    // A tree reads leaves again from the backbones: the path it computed for one is shared with
+    // the model's record of the same leaf when the two are equal.
+    void ShareLeafPathWithModel(TLeafInfo* leaf);
     void ReadSectionChildren(xmlNode* element, TItemNodeInfo* parentRecord, TSectionInfo* parentSection,
                              TSubmissionInfo* submission);
     static void RemoveComments(xmlNode* element);
@@ -259,6 +262,12 @@ private:
         QString Title;
     };
     TSectionTitleCache m_sectionTitleCache;
+    // The model's record of the leaf a view reads again, found by its owner and ID: the view's
+    // record shares the texts that are equal instead of holding copies.
+    struct TTwinIndex;
+    std::shared_ptr<TTwinIndex> m_twins;
+    const TLeafInfo* modelTwin(const TSubmissionInfo* owner, const char* id);
+    const TLeafInfo* modelTwin(const TSubmissionInfo* owner, QStringView id);
     struct TContainerCache {
         QString ContainerFile;
         TSubmissionInfo* Owner = nullptr;

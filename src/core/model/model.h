@@ -365,6 +365,7 @@ public:
     // Gives back the spare capacity of the lists once the sequence has been read.
     void Compact();
     int LeafCount() const; // ntLeaf records of ItemNodeInfoList
+    const std::vector<std::unique_ptr<TLeafInfo>>& Leaves() const { return m_leaves; }
 
 private:
     std::vector<std::unique_ptr<TSectionInfo>> m_sections;

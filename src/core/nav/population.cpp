@@ -466,6 +466,7 @@ TVirtualNode* TTreePopulator::addLeafNode(xmlNode* c, TItemNodeInfo* parentRecor
         const QString container = leaf->containerFile.trimmed();
         const QString base = TDmParse::FolderOfFile(container.isEmpty() ? qx::documentPath(c->doc) : container);
         leaf->url = TDmParse::LeafPath(base, leaf->xlink_href);
+        m_parse.ShareLeafPathWithModel(leaf);
     }
     TVirtualNode* node = nullptr;
     // A study tagging file shows as its study in every region's sequences tree: one region's rule
