@@ -21,19 +21,39 @@
 #include <exception>
 #include <mutex>
 
-struct TDmParse::TLifecycleCache {
-    std::mutex Mutex;
-    std::unique_ptr<TLifecycleIndex> Index;
-    const TApplicationInfo* App = nullptr;
-    quint64 Generation = ~quint64(0);
-    TBackboneType Type = btNone;
-    QString Region;
-};
-
 namespace {
 
 // Guards the creation of each parse module's cache; the cache then has its own mutex.
 std::mutex g_cacheCreation;
+
+} // namespace
+
+struct TDmParse::TLifecycleCache {
+    // What an index is built from.
+    struct TKey {
+        const TApplicationInfo* App = nullptr;
+        quint64 Generation = ~quint64(0);
+        TBackboneType Type = btNone;
+        QString Region;
+        bool operator==(const TKey&) const = default;
+    };
+    std::mutex Mutex;
+    std::unique_ptr<TLifecycleIndex> Index;
+    TKey Key;
+
+    static TLifecycleCache& of(const TDmParse& parse) {
+        std::lock_guard<std::mutex> lock(g_cacheCreation);
+        if (!parse.m_lifecycleCache)
+            parse.m_lifecycleCache = std::make_shared<TLifecycleCache>();
+        return *parse.m_lifecycleCache;
+    }
+    static TKey keyOf(const TDmParse& parse) {
+        const TApplicationInfo* app = parse.ApplicationInfo.get();
+        return {app, app->Generation(), parse.BackboneInfoManager.BackboneType, app->Region};
+    }
+};
+
+namespace {
 
 std::vector<TSubmissionInfo*> sequencesNewestFirst(const TApplicationInfo& app) {
     std::vector<TSubmissionInfo*> list;
@@ -86,48 +106,28 @@ qx::DocPtr loadForMerge(const QString& fileName, xmlDict* dict, QStringList& log
 } // namespace
 
 const TLifecycleIndex& TDmParse::LifecycleIndex() const {
-    {
-        std::lock_guard<std::mutex> lock(g_cacheCreation);
-        if (!m_lifecycleCache)
-            m_lifecycleCache = std::make_shared<TLifecycleCache>();
-    }
-    TLifecycleCache& c = *m_lifecycleCache;
+    TLifecycleCache& c = TLifecycleCache::of(*this);
     std::lock_guard<std::mutex> lock(c.Mutex);
-    const TApplicationInfo* app = ApplicationInfo.get();
-    if (!c.Index || c.App != app || c.Generation != app->Generation() || c.Type != BackboneInfoManager.BackboneType ||
-        c.Region != app->Region) {
-        c.Index = std::make_unique<TLifecycleIndex>(*app, BackboneInfoManager.BackboneType == btApplication);
-        c.App = app;
-        c.Generation = app->Generation();
-        c.Type = BackboneInfoManager.BackboneType;
-        c.Region = app->Region;
+    const TLifecycleCache::TKey key = TLifecycleCache::keyOf(*this);
+    if (!c.Index || !(c.Key == key)) {
+        c.Index = std::make_unique<TLifecycleIndex>(*key.App, key.Type == btApplication);
+        c.Key = key;
     }
     return *c.Index;
 }
 
 void TDmParse::PrepareLifecycleIndex() {
-    {
-        std::lock_guard<std::mutex> lock(g_cacheCreation);
-        if (!m_lifecycleCache)
-            m_lifecycleCache = std::make_shared<TLifecycleCache>();
-    }
-    TLifecycleCache& c = *m_lifecycleCache;
-    const TApplicationInfo* app = ApplicationInfo.get();
-    const quint64 generation = app->Generation();
-    const TBackboneType type = BackboneInfoManager.BackboneType;
-    const QString region = app->Region;
-    const auto current = [&] {
-        return c.Index && c.App == app && c.Generation == generation && c.Type == type && c.Region == region;
-    };
+    TLifecycleCache& c = TLifecycleCache::of(*this);
+    const TLifecycleCache::TKey key = TLifecycleCache::keyOf(*this);
     {
         std::lock_guard<std::mutex> lock(c.Mutex);
-        if (current())
+        if (c.Index && c.Key == key)
             return;
     }
     // Built without the lock: a paint during the events may ask for statuses and builds its own.
     QElapsedTimer sinceEvents;
     sinceEvents.start();
-    auto index = std::make_unique<TLifecycleIndex>(*app, type == btApplication, [&] {
+    auto index = std::make_unique<TLifecycleIndex>(*key.App, key.Type == btApplication, [&] {
         if (ProcessPendingEvents && sinceEvents.elapsed() >= 20) {
             ProcessPendingEvents();
             sinceEvents.start();
@@ -135,14 +135,10 @@ void TDmParse::PrepareLifecycleIndex() {
     });
     std::lock_guard<std::mutex> lock(c.Mutex);
     // Kept only when the sequences did not change meanwhile.
-    if (current() || ApplicationInfo.get() != app || app->Generation() != generation ||
-        BackboneInfoManager.BackboneType != type || app->Region != region)
+    if ((c.Index && c.Key == key) || !(TLifecycleCache::keyOf(*this) == key))
         return;
     c.Index = std::move(index);
-    c.App = app;
-    c.Generation = generation;
-    c.Type = type;
-    c.Region = region;
+    c.Key = key;
 }
 
 TLeafInfo* TDmParse::GetPreviousVersion(const TLeafInfo* leaf) const { return LifecycleIndex().GetPreviousVersion(leaf); }
