@@ -2,6 +2,7 @@
 
 #include "app/langmodule.h"
 #include "cli/commands.h"
+#include "model/backbonerefs.h"
 #include "model/dmparse.h"
 #include "regional/admintypes.h"
 #include "regional/captions.h"
@@ -100,6 +101,7 @@ int RunInfo(const QStringList& args) {
                 o.insert(QStringLiteral("region"), s->Region);
                 o.insert(QStringLiteral("dtd_version"), s->DTDVersion);
                 o.insert(QStringLiteral("leaves"), s->LeafCount());
+                o.insert(QStringLiteral("leaves_without_file_reference"), LeavesWithoutHrefCount(*s));
                 o.insert(QStringLiteral("caption"), GetFormatSubmissionCaption(dm.UserSettings, *s));
                 o.insert(QStringLiteral("submission_type"), submissionType(*s));
                 o.insert(QStringLiteral("submission_date"), submissionDate(*s));
@@ -128,6 +130,8 @@ int RunInfo(const QStringList& args) {
                            s->BackboneInfo ? s->BackboneInfo->seqFolderName : QString())
                       .arg(s->LeafCount())
                       .arg(s->DTDVersion));
+            if (const int unlinked = LeavesWithoutHrefCount(*s))
+                print(QStringLiteral("      leaves without file reference %1\n").arg(unlinked));
         }
     } else {
         print(QStringLiteral("Caption: %1\n").arg(QFileInfo(folder).fileName()));

@@ -361,6 +361,50 @@ TEST_F(Filters, PassAfterFillingJudgesTheNewSubtreeAndKeepsEarlierHiding) {
     EXPECT_FALSE(second->IsVisible()) << "nodes the last pass hid stay hidden";
 }
 
+// The cumulative view nests older versions below the newer leaf: hiding the newer one's sequence
+// keeps the older versions in view, and the next pass puts them back where they were.
+TEST_F(Filters, HiddenSequenceKeepsOtherSequencesVersionsNestedBelowIt) {
+    TSubmissionInfo* s0 = AddModelSequence(parse, QStringLiteral("0000"), QStringLiteral("eu"));
+    TSubmissionInfo* s1 = AddModelSequence(parse, QStringLiteral("0001"), QStringLiteral("eu"));
+    TSubmissionInfo* s3 = AddModelSequence(parse, QStringLiteral("0003"), QStringLiteral("eu"));
+    TVirtualNode* view = node(appNode(), ntCurrent);
+    TVirtualNode* section = sectionNode(view, QStringLiteral("m2-common"), s0);
+    TVirtualNode* before = leafNode(section, s0);
+    TVirtualNode* newest = leafNode(section, s3, QStringLiteral("replace"));
+    TVirtualNode* middle = leafNode(newest, s1, QStringLiteral("replace"));
+    TVirtualNode* oldest = leafNode(middle, s0);
+    TVirtualNode* after = leafNode(section, s0);
+    const auto children = [](const TVirtualNode* n) { return n->Children(); };
+    const std::vector<TVirtualNode*> original = children(section);
+
+    const struct {
+        const char* what;
+        QStringList hidden;
+        std::vector<const TVirtualNode*> shownLeaves;
+        std::vector<const TVirtualNode*> hiddenLeaves;
+    } cases[] = {
+        {"newest hidden", {QStringLiteral("0003")}, {before, middle, oldest, after}, {newest}},
+        {"middle hidden", {QStringLiteral("0001")}, {before, newest, oldest, after}, {middle}},
+        {"newest and middle hidden", {QStringLiteral("0003"), QStringLiteral("0001")}, {before, oldest, after},
+         {newest, middle}},
+        {"oldest's sequence hidden", {QStringLiteral("0000")}, {newest, middle}, {before, oldest, after}},
+        {"nothing hidden", {}, {before, newest, middle, oldest, after}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        filter.SequenceFilters = c.hidden;
+        filters.DoAllFilters(tree, fkTableOfContents);
+        for (const TVirtualNode* n : c.shownLeaves)
+            EXPECT_TRUE(shown(n)) << n->Data().LeafInfo->SubmInfo->SequenceNumber.toStdString();
+        for (const TVirtualNode* n : c.hiddenLeaves)
+            EXPECT_FALSE(n->IsVisible()) << n->Data().LeafInfo->SubmInfo->SequenceNumber.toStdString();
+    }
+    // With nothing hidden every version is back in its chain.
+    EXPECT_EQ(children(section), original);
+    EXPECT_EQ(middle->Parent(), newest);
+    EXPECT_EQ(oldest->Parent(), middle);
+}
+
 // ---- commands ----
 
 TEST_F(Filters, ReverseModuleSelectionsTwiceRestores) {

@@ -79,6 +79,33 @@ TEST(FiltersCli, HiddenSequencesAndTypes) {
     EXPECT_EQ(linesAtLevel(types.out, 1), (QStringList{"0003"}));
 }
 
+TEST(FiltersCli, HidingASequenceInTheCumulativeViewKeepsTheOtherSequencesVersions) {
+    // 0003 replaces documents of 0000 and 0002; the cumulative view nests those below 0003's.
+    const CliRun all = runCli({QStringLiteral("toc"), kEu, QStringLiteral("--view"), QStringLiteral("cumulative")});
+    ASSERT_EQ(all.exitCode, 0) << qPrintable(all.err);
+    const CliRun filtered = runCli({QStringLiteral("toc"), kEu, QStringLiteral("--view"), QStringLiteral("cumulative"),
+                                    QStringLiteral("--hide-sequences"), QStringLiteral("0003")});
+    ASSERT_EQ(filtered.exitCode, 0) << qPrintable(filtered.err);
+    const QRegularExpression leafOf(QStringLiteral("<(\\d{4})>"));
+    QStringList expected;
+    QStringList hidden;
+    for (const QString& line : all.out.split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = leafOf.match(line);
+        if (m.hasMatch())
+            (m.captured(1) == QLatin1String("0003") ? hidden : expected) << line.trimmed();
+    }
+    ASSERT_FALSE(hidden.isEmpty());
+    QStringList got;
+    for (const QString& line : filtered.out.split(QLatin1Char('\n')))
+        if (leafOf.match(line).hasMatch())
+            got << line.trimmed();
+    for (const QString& line : hidden)
+        EXPECT_FALSE(got.contains(line)) << qPrintable(line);
+    expected.sort();
+    got.sort();
+    EXPECT_EQ(got, expected);
+}
+
 TEST(FiltersCli, BadValuesAreRefused) {
     const struct {
         const char* option;

@@ -1,5 +1,6 @@
 // Opening a folder: what it holds, which sequences are read, what is reported on the way.
 
+#include "model/backbonerefs.h"
 #include "model/regions.h"
 #include "reader_support.h"
 
@@ -267,4 +268,90 @@ TEST(ModelLists, SortingSequences) {
         order << app.GetSubmissionByIndex(i)->SequenceNumber;
     // Equal trimmed dates fall back to the sequence order.
     EXPECT_EQ(order, QStringList({S("0009"), S("0002"), S("0010"), S("0001")}));
+}
+
+// The Module 1 element of index.xml, wherever it stands and whatever else it lists, and leaves
+// that name no file.
+TEST(Opening, Module1PointerAndLeavesWithoutFile) {
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                            "<ectd:ectd xmlns:ectd=\"http://www.ich.org/ectd\" "
+                            "xmlns:xlink=\"http://www.w3c.org/1999/xlink\" dtd-version=\"3.2\">\n";
+    const QByteArray m1Open = "<m1-administrative-information-and-prescribing-information>\n";
+    const QByteArray m1Close = "</m1-administrative-information-and-prescribing-information>\n";
+    const QByteArray regionalLeaf = Leaf("m1ptr", "m1/eu/eu-regional.xml");
+    const QByteArray coverLeaf = Leaf("m1pdf", "m1/eu/cover.pdf");
+    const QByteArray m2 = "<m2-common-technical-document-summaries>" + Leaf("a", "m2/a.pdf") +
+                          "</m2-common-technical-document-summaries>\n";
+    const QByteArray m3 = "<m3-quality>" + Leaf("b", "m3/b.pdf") + "</m3-quality>\n";
+    const QByteArray unlinked = "<m3-quality>" + Leaf("b", "m3/b.pdf") +
+                                "<leaf ID=\"plain\" operation=\"new\" href=\"m3/plain.pdf\"><title>t</title></leaf>"
+                                "<leaf ID=\"empty\" operation=\"new\" xlink:href=\" \"><title>t</title></leaf>"
+                                "</m3-quality>\n";
+    const struct {
+        const char* name;
+        QByteArray index;
+        QStringList leaves; // in reading order
+        QStringList modules;
+        int withoutFile;
+        QStringList warnings; // keys, each followed by CR and the path or backbone named
+    } cases[] = {
+        {"module 1 after module 2", head + m2 + m1Open + regionalLeaf + m1Close + m3 + "</ectd:ectd>",
+         {S("cover"), S("a"), S("b")},
+         {S("m1-eu"), S("m2-common-technical-document-summaries"), S("m3-quality")},
+         0,
+         {}},
+        {"cover letter before the regional file", head + m1Open + coverLeaf + regionalLeaf + m1Close + m2 + "</ectd:ectd>",
+         {S("cover"), S("a")},
+         {S("m1-eu"), S("m2-common-technical-document-summaries")},
+         0,
+         {S("msg.open.m1.leaf.not.regional|m1/eu/cover.pdf")}},
+        {"href without namespace or blank", head + m1Open + regionalLeaf + m1Close + unlinked + "</ectd:ectd>",
+         {S("cover"), S("b"), S("plain"), S("empty")},
+         {S("m1-eu"), S("m3-quality")},
+         2,
+         {S("msg.open.leaves.no.href|index.xml")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString seq = dir.path() + S("/0000");
+        WriteFile(seq, S("index.xml"), c.index);
+        WriteFile(seq, S("m1/eu/eu-regional.xml"),
+                  "<eu:eu-backbone xmlns:eu=\"urn:eu\" xmlns:xlink=\"http://www.w3c.org/1999/xlink\">"
+                  "<eu-envelope/><m1-eu><m1-0-cover>" +
+                      Leaf("cover", "cover.pdf") + "</m1-0-cover></m1-eu></eu:eu-backbone>");
+        WriteFile(seq, S("m1/eu/cover.pdf"), "%PDF-1.4\n%%EOF\n");
+        Reader r;
+        ASSERT_EQ(r.Dm.OpenDossier(seq), btSubmission);
+        ASSERT_EQ(r.Dm.ApplicationInfo->GetSubmissionCount(), 1);
+        const TSubmissionInfo& q = r.Only();
+        EXPECT_EQ(q.Region, S("eu"));
+        EXPECT_EQ(Leaves(q), c.leaves);
+        EXPECT_EQ(TopSections(q), c.modules);
+        EXPECT_EQ(LeavesWithoutHrefCount(q), c.withoutFile);
+        QStringList expected;
+        for (const QString& w : c.warnings) {
+            const QStringList parts = w.split(QLatin1Char('|'));
+            QString t = text(parts.at(0).toUtf8().constData());
+            if (c.withoutFile > 1)
+                t = FormatMessage(t, {QString::number(c.withoutFile)});
+            expected << t + S("\r") + seq + S("/") + parts.at(1);
+        }
+        EXPECT_EQ(r.Warnings(), expected);
+    }
+}
+
+// What quellon-cli info tells of leaves that name no file.
+TEST(Opening, InfoCountsLeavesWithoutFile) {
+    QTemporaryDir dir;
+    const QString seq = dir.path() + S("/0000");
+    WriteFile(seq, S("index.xml"),
+              IndexXml("m1/us/us-regional.xml",
+                       "<m3-quality>" + Leaf("b", "m3/b.pdf") + Leaf("e1", "") + Leaf("e2", "") + "</m3-quality>\n"));
+    const CliRun text = RunCli({S("info"), seq}, 60000);
+    EXPECT_EQ(text.exitCode, 0);
+    EXPECT_TRUE(text.out.contains("leaves without file reference 2\n")) << text.out.constData();
+    EXPECT_TRUE(text.out.contains("2 leaves have no file reference")) << text.out.constData();
+    const CliRun json = RunCli({S("info"), seq, S("--json")}, 60000);
+    EXPECT_TRUE(json.out.contains("\"leaves_without_file_reference\": 2")) << json.out.constData();
 }

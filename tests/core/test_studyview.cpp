@@ -129,6 +129,38 @@ TEST_F(StudyView, StudiesListEntriesFindTheirOwnStudyNode) {
     EXPECT_TRUE(other && other->IsVisible());
 }
 
+// The bundled EU dossier has no tagging file; its study view shows the section extension of study
+// ZV-301 (listed by 0000 and 0003), and so does the studies list, once.
+TEST_F(StudyView, StudiesListHoldsTheSectionExtensionsTheViewShows) {
+    const QString eu = S(QUELLON_SOURCE_DIR "/samples/eu-demo");
+    ASSERT_EQ(parse.OpenDossier(eu), btApplication);
+    populator = std::make_unique<TTreePopulator>(parse, toc, TPopulatedTree::TableOfContents, &cfg);
+    populator->Attach();
+    populator->AddApplicationToTreeView();
+    view = std::make_unique<TStudyView>(parse, &cfg);
+    view->BuildOutline(toc);
+    const QStringList outline = dump(view->Outline());
+    ASSERT_TRUE(outline.filter(S("Study ZV-301")).size() > 0) << qPrintable(outline.join(u'\n'));
+
+    const std::vector<TStudyListItem> studies = CollectStudies(parse);
+    ASSERT_EQ(studies.size(), 1u);
+    EXPECT_EQ(studies[0].StudyID, S("node-extension"));
+    EXPECT_EQ(studies[0].StudyTitle, S("Study ZV-301"));
+    EXPECT_EQ(studies[0].StudyType, S("Clinical"));
+    TVirtualNode* node = FindStudyListNode(view->Outline(), studies[0]);
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->Data().SectionInfo->TagName, S("node-extension"));
+    EXPECT_EQ(GetStudyNodeText(state, node), S("Study ZV-301"));
+
+    // The command line writes the same list.
+    const QString out = dir.filePath(S("studies.html"));
+    const readertest::CliRun r = readertest::RunCli({S("report"), S("studies"), eu, S("--out"), out}, 60000);
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    QFile html(out);
+    ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(html.readAll().contains("<td>Study ZV-301</td>"));
+}
+
 TEST_F(StudyView, UnreadableCurrentTaggingFileDropsTheStudyAndListsTheFile) {
     WriteSequence(app(), "0000",
                   Leaf("syn", "m5/s-1/syn.pdf", "Synopsis leaf") + Leaf("stf-1", "m5/s-1/stf-s-1.xml", "S-1 file") +

@@ -3,6 +3,7 @@
 // refers to a document of the first (tests/fixtures/xref).
 
 #include "app/folders.h"
+#include "app/langmodule.h"
 #include "nav/virtualtree.h"
 #include "reports/crossrefs.h"
 #include "stf/stftypes.h"
@@ -20,6 +21,7 @@
 #include "ui_support.h"
 
 #include <QAbstractItemModelTester>
+#include <QLabel>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -147,6 +149,29 @@ private Q_SLOTS:
         window.SetTOCViewType(vtCurrentView);
         QVERIFY(page->NeedsBuild());
         QVERIFY(page->View().IsEmpty());
+    }
+
+    void emptyStudyViewSaysWhy() {
+        TFrmMain window({QStringLiteral("quellon")});
+        window.show();
+        window.OpenApplication(kSharedFile, true);
+        TStudyPage* page = window.StudyPage();
+        QVERIFY(page->EmptyLabel()->isHidden());
+        // The user shows the page: a dossier without studies builds an empty view and says so.
+        window.LeftPages()->setCurrentWidget(page->parentWidget());
+        QVERIFY(!page->NeedsBuild());
+        QVERIFY(page->View().IsEmpty());
+        QVERIFY(page->EmptyLabel()->isVisible());
+        QCOMPARE(page->EmptyLabel()->text(), DmLang().GetCommonStr(QStringLiteral("msg.study.view.empty")));
+        QVERIFY(!page->EmptyLabel()->text().isEmpty());
+
+        // A dossier with a study has nothing to explain.
+        window.LeftPages()->setCurrentIndex(0);
+        window.OpenApplication(kSamples + QStringLiteral("/us-demo"), true);
+        window.LeftPages()->setCurrentWidget(page->parentWidget());
+        QVERIFY(!page->View().IsEmpty());
+        QVERIFY(page->EmptyLabel()->isHidden());
+        window.close();
     }
 
     void crossReferencesAreMarkedAndListed() {

@@ -3,6 +3,7 @@
 #include "app/safefile.h"
 #include "app/xmlutil.h"
 #include "model/backboneload_p.h"
+#include "model/backbonerefs.h"
 #include "model/dmparse.h"
 
 #include <QFile>
@@ -325,17 +326,49 @@ TLoadedDoc LoadBackboneFile(const QString& fileName, bool validate, TDtdCache* d
     return r;
 }
 
-QString Module1Href(xmlNode* indexRoot, bool* found) {
-    *found = false;
+namespace {
+
+// Whether an href names an XML file, whatever follows a "#" or "?".
+bool namesXmlFile(const QString& href) {
+    QString path = href.trimmed();
+    for (const QChar mark : {QLatin1Char('#'), QLatin1Char('?')})
+        if (const qsizetype cut = path.indexOf(mark); cut >= 0)
+            path.truncate(cut);
+    return path.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+xmlNode* Module1PointerElement(xmlNode* indexRoot) {
+    // The element named for Module 1 wherever it stands; another "m1" element only without it.
+    xmlNode* other = nullptr;
+    for (xmlNode* c = qx::firstElementChild(indexRoot); c; c = qx::nextElementSibling(c)) {
+        const QString name = qx::name(c);
+        if (name == QLatin1String("m1-administrative-information-and-prescribing-information"))
+            return c;
+        if (!other && name.startsWith(QLatin1String("m1")))
+            other = c;
+    }
+    return other;
+}
+
+TModule1Pointer FindModule1Pointer(xmlNode* indexRoot) {
+    TModule1Pointer p;
     // Comments are not children that count here; positions are element positions.
-    xmlNode* first = qx::firstElementChild(indexRoot);
-    if (!first || !qx::name(first).startsWith(QLatin1String("m1")))
-        return {};
-    xmlNode* leaf = qx::firstElementChild(first);
-    if (!leaf)
-        return {};
-    *found = true;
-    return qx::attr(leaf, "xlink:href");
+    p.Element = Module1PointerElement(indexRoot);
+    for (xmlNode* c = qx::firstElementChild(p.Element); c; c = qx::nextElementSibling(c)) {
+        if (!p.RegionalLeaf && namesXmlFile(qx::attr(c, "xlink:href")))
+            p.RegionalLeaf = c;
+        else
+            p.OtherLeaves.push_back(c);
+    }
+    return p;
+}
+
+QString Module1Href(xmlNode* indexRoot, bool* found) {
+    const TModule1Pointer p = FindModule1Pointer(indexRoot);
+    *found = p.RegionalLeaf != nullptr;
+    return p.RegionalLeaf ? qx::attr(p.RegionalLeaf, "xlink:href") : QString();
 }
 
 QString Module1FileNameFromHref(const QString& backboneRootUrl, const QString& href) {

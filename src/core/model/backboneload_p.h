@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 struct TLoadedDoc {
     qx::DocPtr Doc;
@@ -40,8 +41,15 @@ private:
 // the cached DTD; without one a single validating parse gives both.
 TLoadedDoc LoadBackboneFile(const QString& fileName, bool validate, TDtdCache* dtds = nullptr);
 
-// The href of the leaf that points at the regional backbone: the first leaf of the first child
-// of the index root when that child's name starts with "m1". Empty otherwise.
+// The Module 1 element of index.xml and what its leaves name: the regional backbone is the first
+// leaf naming an XML file; any other leaf there (a cover letter PDF, say) is not read.
+struct TModule1Pointer {
+    xmlNode* Element = nullptr;      // nullptr when index.xml has no Module 1
+    xmlNode* RegionalLeaf = nullptr; // nullptr when no leaf names an XML file
+    std::vector<xmlNode*> OtherLeaves;
+};
+TModule1Pointer FindModule1Pointer(xmlNode* indexRoot);
+// The href of the leaf that points at the regional backbone; found is false without one.
 QString Module1Href(xmlNode* indexRoot, bool* found);
 // Full path of the regional backbone from a sequence folder and that href.
 QString Module1FileNameFromHref(const QString& backboneRootUrl, const QString& href);

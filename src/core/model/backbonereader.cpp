@@ -5,6 +5,7 @@
 #include "app/log.h"
 #include "app/xmlutil.h"
 #include "model/backboneload_p.h"
+#include "model/backbonerefs.h"
 #include "model/displaylookup.h"
 #include "model/dmparse.h"
 #include "model/regions.h"
@@ -14,6 +15,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -331,6 +333,36 @@ QString TDmParse::decideRegionAndReadAdmin(TSubmissionInfo* q, xmlNode* regional
 
 namespace {
 
+void openWarning(QStringList& warnings, const QString& text) {
+    warnings.append(text);
+    warnings.append(QString());
+}
+
+// Module 1 leaves of index.xml other than the regional backbone are not read; each is a warning.
+void warnSkippedModule1Leaves(QStringList& warnings, xmlNode* indexRoot, const TBackboneInfo& info) {
+    for (xmlNode* leaf : FindModule1Pointer(indexRoot).OtherLeaves) {
+        const QString href = qx::attr(leaf, "xlink:href").trimmed();
+        const QString what = href.isEmpty()
+                                 ? info.BackboneUrl + QStringLiteral(" (ID ") + qx::attr(leaf, "ID") + QLatin1Char(')')
+                                 : TDmParse::LeafPath(info.BackboneRootUrl, href);
+        const QString text =
+            DmLang().GetCommonStr(QStringLiteral("msg.open.m1.leaf.not.regional")) + QLatin1Char('\r') + what;
+        WriteLog(text);
+        openWarning(warnings, text);
+    }
+}
+
+// Leaves that name no file cannot be opened; a reviewer learns from the warning why.
+void warnLeavesWithoutHref(QStringList& warnings, const TSubmissionInfo& q, const TBackboneInfo& info) {
+    const int count = LeavesWithoutHrefCount(q);
+    if (count == 0)
+        return;
+    const QString text = count == 1 ? DmLang().GetCommonStr(QStringLiteral("msg.open.leaf.no.href"))
+                                    : FormatMessage(DmLang().GetCommonStr(QStringLiteral("msg.open.leaves.no.href")),
+                                                    {QString::number(count)});
+    openWarning(warnings, text + QLatin1Char('\r') + info.BackboneUrl);
+}
+
 // Stands in for a regional backbone that is missing: a root without children, named after the
 // region whose expected path the located path ends with. A path of no region is read as US.
 qx::DocPtr syntheticRegionalDoc(const QString& regionalPath) {
@@ -345,6 +377,12 @@ qx::DocPtr syntheticRegionalDoc(const QString& regionalPath) {
 }
 
 } // namespace
+
+int LeavesWithoutHrefCount(const TSubmissionInfo& q) {
+    return int(std::count_if(q.ItemNodeInfoList.begin(), q.ItemNodeInfoList.end(), [](const auto& r) {
+        return r->NodeType == ntLeaf && r->LeafInfo && r->LeafInfo->xlink_href.trimmed().isEmpty();
+    }));
+}
 
 std::unique_ptr<TSubmissionInfo> TDmParse::GetSubmissionInfoByBackboneInfo(TBackboneInfo* info) {
     if (!info)
@@ -392,6 +430,7 @@ std::unique_ptr<TSubmissionInfo> TDmParse::readSequence(TBackboneInfo* info, TSe
     q->VVVersion = qx::attr(root, "vv-version");
 
     const QString regionalPath = getModule1FileName(root, q.get());
+    warnSkippedModule1Leaves(BrokenSubmissionsInfoList, root, *info);
     qx::DocPtr synthetic;
     xmlNode* regionalRoot = nullptr;
     if (!regionalPath.isEmpty() && QFileInfo(regionalPath).isFile()) {
@@ -444,8 +483,11 @@ std::unique_ptr<TSubmissionInfo> TDmParse::readSequence(TBackboneInfo* info, TSe
                 }
             }
         }
-        // The first child of the index root only points at the regional file.
-        for (xmlNode* c = qx::nextElementSibling(qx::firstElementChild(root)); c; c = qx::nextElementSibling(c)) {
+        // The Module 1 element of the index root only points at the regional file.
+        const xmlNode* pointer = Module1PointerElement(root);
+        for (xmlNode* c = qx::firstElementChild(root); c; c = qx::nextElementSibling(c)) {
+            if (c == pointer)
+                continue;
             TSectionInfo* s = q->AdoptSection(ReadSectionElement(c, q.get()));
             TItemNodeInfo* rec = q->AddItemNodeInfo(ntSection, nullptr);
             rec->SectionInfo = s;
@@ -457,6 +499,7 @@ std::unique_ptr<TSubmissionInfo> TDmParse::readSequence(TBackboneInfo* info, TSe
     }
 
     q->Compact();
+    warnLeavesWithoutHref(BrokenSubmissionsInfoList, *q, *info);
     if (q->ApplicationNumber.isEmpty())
         q->ApplicationNumber = ApplicationInfo->PhysicalFolderName;
     if (q->Region == Regions::JP && q->JPHeader->DocID.isEmpty())

@@ -74,11 +74,10 @@ QString TDmParse::FolderOfFile(const QString& fileName) {
 }
 
 QString TDmParse::getModule1FileName(xmlNode* indexRoot, TSubmissionInfo* submission) {
-    bool found = false;
-    Module1Href(indexRoot, &found);
-    if (!found)
+    const TModule1Pointer pointer = FindModule1Pointer(indexRoot);
+    if (!pointer.RegionalLeaf)
         return {};
-    std::unique_ptr<TLeafInfo> leaf = ReadLeaf(qx::firstElementChild(qx::firstElementChild(indexRoot)), submission);
+    std::unique_ptr<TLeafInfo> leaf = ReadLeaf(pointer.RegionalLeaf, submission);
     if (submission)
         submission->RegionXmlCheckSum = leaf->checksum;
     const QString root =

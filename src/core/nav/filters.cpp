@@ -58,6 +58,68 @@ void TFilterNodeList::TreeAboutToBeDestroyed() {
     m_tree = nullptr;
 }
 
+// ---- lifted leaves ----
+
+TLiftedLeaves::~TLiftedLeaves() {
+    if (m_tree)
+        m_tree->RemoveListener(this);
+}
+
+void TLiftedLeaves::Reset(TVirtualTree* tree) {
+    m_entries.clear();
+    if (m_tree == tree)
+        return;
+    if (m_tree)
+        m_tree->RemoveListener(this);
+    m_tree = tree;
+    if (m_tree)
+        m_tree->AddListener(this);
+}
+
+void TLiftedLeaves::Lift(TVirtualNode* hidden) {
+    if (!m_tree || !hidden || !hidden->Parent())
+        return;
+    std::vector<TVirtualNode*> children;
+    for (TVirtualNode* c : hidden->Children())
+        if (!c->IsLoadingPlaceholder())
+            children.push_back(c);
+    int position = hidden->Index() + 1;
+    for (TVirtualNode* c : children) {
+        const int from = c->Index();
+        if (m_tree->MoveTo(c, hidden->Parent(), position)) {
+            m_entries.push_back({c, hidden, from});
+            ++position;
+        }
+    }
+}
+
+void TLiftedLeaves::PutBack() {
+    std::vector<TEntry> entries;
+    entries.swap(m_entries);
+    if (!m_tree)
+        return;
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+        m_tree->MoveTo(it->Node, it->From, it->Index);
+}
+
+void TLiftedLeaves::NodeAboutToBeFreed(TVirtualNode* node) {
+    if (m_entries.empty())
+        return;
+    m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
+                                   [node](const TEntry& e) { return e.Node == node || e.From == node; }),
+                    m_entries.end());
+}
+
+void TLiftedLeaves::AboutToBeCleared() {
+    m_entries.clear();
+}
+
+void TLiftedLeaves::TreeAboutToBeDestroyed() {
+    // The tree forgets its listeners itself.
+    m_entries.clear();
+    m_tree = nullptr;
+}
+
 bool FilterDatesInOrder(bool fromChecked, const QDate& from, bool toChecked, const QDate& to) {
     return !(fromChecked && toChecked && from.isValid() && to.isValid() && from > to);
 }
@@ -82,6 +144,19 @@ QString filterNumber(const TSubmissionInfo* s, bool taiwan) {
     if (taiwan && s->TWSubmInfo)
         return s->TWSubmInfo->SequenceNum;
     return s->SequenceNumber;
+}
+
+bool isLeafRow(const TVirtualNode* n) {
+    const TNodeType t = n->Data().NodeType;
+    return t == ntLeaf || t == ntSTFLeaf;
+}
+
+// Whether a leaf nested somewhere below node passed the filters.
+bool holdsShownLeaf(const TVirtualNode* node) {
+    for (const TVirtualNode* c : node->Children())
+        if ((c->IsVisible() && isLeafRow(c)) || holdsShownLeaf(c))
+            return true;
+    return false;
 }
 
 bool isContainer(TNodeType t) {
@@ -301,6 +376,31 @@ void TTreeFilters::judge(TVirtualTree& tree, TVirtualNode* first, TVirtualNode* 
     }
 }
 
+TLiftedLeaves& TTreeFilters::liftedLeaves(TVirtualTree& tree, TFilterTreeKind kind) {
+    TLiftedLeaves& lifted = m_lifted[kind];
+    if (lifted.Tree() != &tree) {
+        // Another tree of the kind (an activity group) gets its leaves back first.
+        lifted.PutBack();
+        lifted.Reset(&tree);
+    }
+    return lifted;
+}
+
+void TTreeFilters::liftKeptVersions(TVirtualTree& tree, TVirtualNode* first, TVirtualNode* stop,
+                                    TFilterTreeKind kind) {
+    // Tree order: a hidden leaf comes before the hidden ones nested in it, which then follow it
+    // out and lift their own in turn.
+    std::vector<TVirtualNode*> hiddenLeaves;
+    for (TVirtualNode* n = first; n && n != stop; n = tree.GetNext(n))
+        if (!n->IsVisible() && isLeafRow(n) && n->ChildCount() > 0 && holdsShownLeaf(n))
+            hiddenLeaves.push_back(n);
+    if (hiddenLeaves.empty())
+        return;
+    TLiftedLeaves& lifted = liftedLeaves(tree, kind);
+    for (TVirtualNode* h : hiddenLeaves)
+        lifted.Lift(h);
+}
+
 void TTreeFilters::hideEmptyContainers(TVirtualTree& tree, TVirtualNode* top) {
     // Children before their parents: the subtree in tree order walked backwards, then the
     // ancestors of its top, whose content may just have changed.
@@ -374,12 +474,15 @@ void TTreeFilters::DoAllFilters(TVirtualTree& tree, TFilterTreeKind kind, bool /
     if (!tree.GetFirst() || m_inPass)
         return;
     m_inPass = true;
+    // What the last pass lifted out of hidden leaves goes back before anything is judged again.
+    liftedLeaves(tree, kind).PutBack();
     if (m_filter.Filtered)
         expandForFilter(tree);
     tree.BeginUpdate();
     TFilterNodeList& hidden = HiddenNodes(kind);
     hidden.Reset(&tree);
     judge(tree, tree.GetFirst(), nullptr, kind, hidden);
+    liftKeptVersions(tree, tree.GetFirst(), nullptr, kind);
     hideEmptyContainers(tree);
     hideOnlySection(tree, &hidden);
     finishPass(tree, kind);
@@ -401,8 +504,11 @@ void TTreeFilters::DoAllFilters_2(TVirtualTree& tree, TVirtualNode* node, TFilte
     TFilterNodeList& hidden = HiddenNodes(kind);
     if (hidden.Tree() != &tree)
         hidden.Reset(&tree);
-    if (node->ChildCount() > 0)
-        judge(tree, node->FirstChild(), tree.GetNextSkipChildren(node), kind, hidden);
+    if (node->ChildCount() > 0) {
+        TVirtualNode* stop = tree.GetNextSkipChildren(node);
+        judge(tree, node->FirstChild(), stop, kind, hidden);
+        liftKeptVersions(tree, node->FirstChild(), stop, kind);
+    }
     for (TVirtualNode* n : hidden.Nodes())
         tree.SetVisible(n, false);
     hideOnlySection(tree, nullptr);

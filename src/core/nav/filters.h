@@ -58,6 +58,38 @@ private:
     std::unordered_set<TVirtualNode*> m_nodes;
 };
 
+// Leaves a pass moved out of a leaf it hid, so that the versions of other sequences nested in it
+// stay in view, each with the place it came from. A node the tree frees leaves the list.
+class TLiftedLeaves final : public TVirtualTreeListener {
+public:
+    TLiftedLeaves() = default;
+    ~TLiftedLeaves() override;
+    TLiftedLeaves(const TLiftedLeaves&) = delete;
+    TLiftedLeaves& operator=(const TLiftedLeaves&) = delete;
+
+    // Forgets every entry and makes it a list of tree's nodes (nullptr: of no tree).
+    void Reset(TVirtualTree* tree);
+    TVirtualTree* Tree() const { return m_tree; }
+    bool IsEmpty() const { return m_entries.empty(); }
+    // Moves the leaf children of hidden, a hidden leaf, to follow it among its siblings.
+    void Lift(TVirtualNode* hidden);
+    // Puts every lifted node back where it came from, the last lifted first, and empties the list.
+    void PutBack();
+
+    void NodeAboutToBeFreed(TVirtualNode* node) override;
+    void AboutToBeCleared() override;
+    void TreeAboutToBeDestroyed() override;
+
+private:
+    struct TEntry {
+        TVirtualNode* Node;
+        TVirtualNode* From;
+        int Index;
+    };
+    TVirtualTree* m_tree = nullptr;
+    std::vector<TEntry> m_entries;
+};
+
 // What the filter settings dialog hands back on OK.
 struct TFilterDialogResult {
     bool FromChecked = false;
@@ -184,6 +216,8 @@ private:
     TVirtualTree* m_toc = nullptr;
     TVirtualTree* m_sequences = nullptr;
     bool m_inPass = false;
+    // Per tree kind, the leaves moved out of hidden leaves by the last passes.
+    TLiftedLeaves m_lifted[3];
 
     // The mode's list of tree, or nullptr when the mode is off there.
     TFilterNodeList* findOnlyList(const TVirtualTree& tree) const;
@@ -197,6 +231,11 @@ private:
                             const TSubmissionInfo& submission) const;
     bool keepSection(const TVirtualNode* node, TFilterTreeKind kind) const;
     bool keepLeaf(const TVirtualNode* node, TFilterTreeKind kind) const;
+    // The lifted-leaf list of kind, made a list of tree's nodes first when it was another tree's.
+    TLiftedLeaves& liftedLeaves(TVirtualTree& tree, TFilterTreeKind kind);
+    // A hidden leaf does not take the leaves nested in it along when they pass themselves (the older
+    // versions the cumulative view nests below a newer one): they are lifted beside it.
+    void liftKeptVersions(TVirtualTree& tree, TVirtualNode* first, TVirtualNode* stop, TFilterTreeKind kind);
     void expandForFilter(TVirtualTree& tree);
     void judge(TVirtualTree& tree, TVirtualNode* first, TVirtualNode* stop, TFilterTreeKind kind,
                TFilterNodeList& hidden);

@@ -4,6 +4,7 @@
 #include "app/langmodule.h"
 #include "app/log.h"
 #include "app/xmlutil.h"
+#include "model/backbonerefs.h"
 #include "model/dmparse.h"
 #include "model/lifecycle.h"
 #include "model/regions.h"
@@ -336,9 +337,11 @@ void TTreePopulator::AddSubNodesToCurrentNode(TVirtualNode* node) {
         if (xmlNode* regionalRoot = qx::root(docs.Regional.get()))
             addModule1(regionalRoot, oldest, false, node);
         if (xmlNode* indexRoot = qx::root(docs.Index.get())) {
-            // The first child of the index root only points at the regional file.
-            for (xmlNode* c = qx::nextElementSibling(qx::firstElementChild(indexRoot)); c;
-                 c = qx::nextElementSibling(c)) {
+            // The Module 1 element of the index root only points at the regional file.
+            const xmlNode* pointer = Module1PointerElement(indexRoot);
+            for (xmlNode* c = qx::firstElementChild(indexRoot); c; c = qx::nextElementSibling(c)) {
+                if (c == pointer)
+                    continue;
                 TSectionInfo* section = m_parse.ReadSectionElement(c, oldest).release();
                 TVirtualNode* sectionNode = addSectionNode(node, section, nullptr);
                 AddNodesFromElement(c, &sectionNode->Data(), section, oldest, sectionNode);
@@ -373,8 +376,10 @@ void TTreePopulator::AddSubNodesToNode(TVirtualNode* node) {
             }
             if (showSectionInLogical())
                 regroupLogically(indexRoot);
-            for (xmlNode* c = qx::nextElementSibling(qx::firstElementChild(indexRoot)); c;
-                 c = qx::nextElementSibling(c)) {
+            const xmlNode* pointer = Module1PointerElement(indexRoot);
+            for (xmlNode* c = qx::firstElementChild(indexRoot); c; c = qx::nextElementSibling(c)) {
+                if (c == pointer)
+                    continue;
                 TSectionInfo* section = m_parse.ReadSectionElement(c, q).release();
                 TVirtualNode* sectionNode = addSectionNode(node, section, nullptr);
                 AddNodesFromElement(c, &sectionNode->Data(), section, q, sectionNode);

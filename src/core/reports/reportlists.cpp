@@ -7,6 +7,7 @@
 #include "nav/virtualtree.h"
 #include "regional/admintypes.h"
 #include "stf/stfreader.h"
+#include "study/studyview.h"
 
 #include <QDate>
 #include <QHash>
@@ -72,6 +73,23 @@ QString studyTypeOf(const TLeafInfo& leaf) {
     return {};
 }
 
+const QString kNodeExtension = QStringLiteral("node-extension");
+
+bool isNodeExtension(const TSectionInfo* s) { return s && s->TagName == kNodeExtension; }
+
+// "Nonclinical" or "Clinical" for a section below Module 4 or 5, by the tag of its module section.
+QString studyTypeOfSection(const TSectionInfo* s) {
+    while (s && s->parentSectionInfo)
+        s = s->parentSectionInfo;
+    if (!s)
+        return {};
+    if (s->TagName.startsWith(QLatin1String("m4")))
+        return QStringLiteral("Nonclinical");
+    if (s->TagName.startsWith(QLatin1String("m5")))
+        return QStringLiteral("Clinical");
+    return {};
+}
+
 bool containsUpper(const QString& haystack, const QString& needle) {
     return haystack.toUpper().contains(needle);
 }
@@ -82,11 +100,37 @@ std::vector<TStudyListItem> CollectStudies(TDmParse& parse) {
     std::vector<TStudyListItem> studies;
     QHash<QString, size_t> byKey;
     const TApplicationInfo& app = *parse.ApplicationInfo;
+    const auto add = [&](const QString& key, TStudyListItem item) {
+        if (const auto it = byKey.constFind(key); it != byKey.constEnd()) {
+            studies[*it] = std::move(item);
+        } else {
+            byKey.insert(key, studies.size());
+            studies.push_back(std::move(item));
+        }
+    };
+    // The study view shows the sponsor's section extensions of Modules 4 and 5 as studies too.
+    const bool withExtensions = RegionShowsNodeExtensionStudies(app.Region);
     for (int i = app.GetSubmissionCount() - 1; i >= 0; --i) {
         const TSubmissionInfo* s = app.GetSubmissionByIndex(i);
         for (const auto& record : s->ItemNodeInfoList) {
             TLeafInfo* leaf = record->NodeType == ntLeaf ? record->LeafInfo : nullptr;
-            if (!leaf || !IsSTFLeaf(leaf) || leaf->operation.trimmed().toLower() == QLatin1String("delete"))
+            if (!leaf || leaf->operation.trimmed().toLower() == QLatin1String("delete"))
+                continue;
+            if (withExtensions) {
+                // Listed through the documents they hold: an extension without any is not shown.
+                for (const TItemNodeInfo* up = record->ParentItemNodeInfo; up; up = up->ParentItemNodeInfo) {
+                    const TSectionInfo* section = up->NodeType == ntSection ? up->SectionInfo : nullptr;
+                    if (!isNodeExtension(section))
+                        continue;
+                    const QString type = studyTypeOfSection(section);
+                    if (type.isEmpty())
+                        continue;
+                    const QString title = section->CompositeName.trimmed();
+                    TStudyListItem item{kNodeExtension, title, type, {}, {}, nullptr};
+                    add(type + QLatin1Char('\n') + kNodeExtension + QLatin1Char('\n') + title, std::move(item));
+                }
+            }
+            if (!IsSTFLeaf(leaf))
                 continue;
             const QString type = studyTypeOf(*leaf);
             if (type.isEmpty())
@@ -96,12 +140,7 @@ std::vector<TStudyListItem> CollectStudies(TDmParse& parse) {
                 continue;
             TStudyListItem item{stf->STFStudyID, stf->STFTitle, type, stf->STFCategoryList, leaf->url, leaf};
             const QString key = type + QLatin1Char('\n') + (item.StudyID.isEmpty() ? item.FileName : item.StudyID);
-            if (const auto it = byKey.constFind(key); it != byKey.constEnd())
-                studies[*it] = item;
-            else {
-                byKey.insert(key, studies.size());
-                studies.push_back(item);
-            }
+            add(key, std::move(item));
         }
     }
     return studies;
@@ -134,6 +173,14 @@ TListViewData StudyListRows(const std::vector<const TStudyListItem*>& studies, c
 }
 
 TVirtualNode* FindStudyListNode(const TVirtualTree& outline, const TStudyListItem& study) {
+    if (study.StudyID == kNodeExtension) {
+        for (TVirtualNode* n : outline.Nodes()) {
+            const TSectionInfo* section = n->Data().NodeType == ntSection ? n->Data().SectionInfo : nullptr;
+            if (isNodeExtension(section) && n->IsVisible() && section->CompositeName.trimmed() == study.StudyTitle)
+                return n;
+        }
+        return nullptr;
+    }
     TVirtualNode* sameId = nullptr;
     for (TVirtualNode* n : outline.Nodes()) {
         const TSTFLeafInfo* stf = n->Data().NodeType == ntSTFCompositeSection ? n->Data().STFLeafInfo : nullptr;

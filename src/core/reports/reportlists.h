@@ -41,7 +41,9 @@ struct TStudyListItem {
 
 // The studies of every sequence's study tagging files (Module 4 nonclinical, Module 5 clinical),
 // read through their headers. A study listed again by a later sequence (a replaced file) appears
-// once, with the newest file. Unreadable files are skipped.
+// once, with the newest file. Unreadable files are skipped. In the regions whose study view shows
+// the section extensions (node-extension) of Modules 4 and 5, each such extension holding documents
+// is listed once per title, with StudyID "node-extension" and its title.
 std::vector<TStudyListItem> CollectStudies(TDmParse& parse);
 // Whether a study passes the type boxes and, when text is not blank, whose ID, title or any
 // category name, info-type or value contains the trimmed text (upper-cased comparison).
@@ -50,8 +52,8 @@ bool StudyMatches(const TStudyListItem& study, bool nonclinical, bool clinical, 
 // studies; each row's icon cell holds "0" for nonclinical and "1" for clinical.
 TListViewData StudyListRows(const std::vector<const TStudyListItem*>& studies, const QString& idHeader = {});
 // The study's node in the study view's outline: a study node of the same study ID whose versions
-// include the study's leaf or file, else the first one of that ID; hidden nodes are passed over;
-// nullptr when there is none.
+// include the study's leaf or file, else the first one of that ID; for a section extension, the
+// extension's section node of that title. Hidden nodes are passed over; nullptr when there is none.
 TVirtualNode* FindStudyListNode(const TVirtualTree& outline, const TStudyListItem& study);
 // The studies list as HTML: bold header, the application number line, every column but the icon.
 bool ExportStudyListToHtml(const QString& fileName, const TListViewData& list, const QString& caption,

@@ -50,10 +50,21 @@ bool sectionIsNodeExtension(const TVirtualNode* n) {
            n->Data().SectionInfo->TagName == kNodeExtension;
 }
 
-bool regionHasStudyCandidates(const QString& region) {
+bool regionHasStudyCandidates(const QString& region) { return RegionShowsNodeExtensionStudies(region); }
+
+} // namespace
+
+bool RegionShowsNodeExtensionStudies(const QString& region) {
     return region == Regions::EU || region == Regions::CA || region == Regions::ZA || region == Regions::GC ||
            region == Regions::CH;
 }
+
+QString StudyViewEmptyReason(const TDmParse& parse) {
+    return DmLang().GetCommonStr(parse.STFFileNameList.isEmpty() ? QStringLiteral("msg.study.view.empty")
+                                                                 : QStringLiteral("msg.study.view.empty.unreadable"));
+}
+
+namespace {
 
 int sequenceOrder(const TDmParse& parse, const TLeafInfo* leaf) {
     bool ok = false;

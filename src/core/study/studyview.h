@@ -26,6 +26,14 @@ struct TSTFCategory;
 
 enum TStudyTreeKind { stkOutline, stkCategory };
 
+// Whether the study view of an application of this region shows the sponsor's section extensions
+// (node-extension) of Modules 4 and 5 as studies.
+bool RegionShowsNodeExtensionStudies(const QString& region);
+
+// Why a built study view shows nothing, in the user's language: the study tagging files could not
+// be read, or the dossier has neither study tagging files nor study sections.
+QString StudyViewEmptyReason(const TDmParse& parse);
+
 // Whether any sequence of the open dossier has a backbone of version 3.3, whose studies are written
 // as study sections inside the backbone.
 bool IsBackbone33(const TDmParse& parse);

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTreeView>
@@ -25,6 +26,12 @@ TStudyPage::TStudyPage(TDmParse& parse, TNodeDisplayState& state, const TConfigI
     setObjectName(QStringLiteral("StudyPage"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    m_emptyLabel = new QLabel(this);
+    m_emptyLabel->setObjectName(QStringLiteral("lblStudyViewEmpty"));
+    m_emptyLabel->setWordWrap(true);
+    m_emptyLabel->setMargin(8);
+    m_emptyLabel->hide();
+    layout->addWidget(m_emptyLabel);
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("pcStudyView"));
     m_pages->setTabPosition(QTabWidget::South);
@@ -47,6 +54,7 @@ void TStudyPage::ChangeLanguage() {
     m_pages->setTabText(
         m_pages->indexOf(m_categoryView),
         FormStrOr(QStringLiteral("FrmMain"), QStringLiteral("tsStudyCategory"), QStringLiteral("Category View")));
+    updateEmptyLabel();
     // Root and group captions are looked up when a row is painted.
     m_outlineView->viewport()->update();
     m_categoryView->viewport()->update();
@@ -158,6 +166,14 @@ TVirtualNode* TStudyPage::FocusedNode() const {
 void TStudyPage::Invalidate() {
     m_view->Clear();
     m_needsBuild = true;
+    updateEmptyLabel();
+}
+
+void TStudyPage::updateEmptyLabel() {
+    // Only a view that was built and came out empty has a reason to give.
+    const bool empty = !m_needsBuild && !m_building && m_view->IsEmpty();
+    m_emptyLabel->setText(empty ? StudyViewEmptyReason(m_parse) : QString());
+    m_emptyLabel->setVisible(empty);
 }
 
 bool TStudyPage::Build(TVirtualTree& toc) {
@@ -180,6 +196,7 @@ bool TStudyPage::Build(TVirtualTree& toc) {
         m_outlineView->setCurrentIndex(m_outlineModel->IndexOf(first));
     }
     m_pages->setCurrentIndex(0);
+    updateEmptyLabel();
     if (!m_parse.STFFileNameList.isEmpty()) {
         if (DialogsSuppressed()) {
             for (const QString& f : m_parse.STFUnreadableLines())

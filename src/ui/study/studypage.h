@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <memory>
 
+class QLabel;
 class QTabWidget;
 class QTreeView;
 class QMenu;
@@ -29,6 +30,8 @@ public:
     QTreeView* OutlineView() const { return m_outlineView; }
     QTreeView* CategoryView() const { return m_categoryView; }
     QTabWidget* Pages() const { return m_pages; }
+    // Above the trees while a built view shows nothing: why it is empty.
+    QLabel* EmptyLabel() const { return m_emptyLabel; }
     // The tree in front (outline or category).
     TVirtualTree& ActiveTree();
     QTreeView* ActiveView() const;
@@ -68,12 +71,14 @@ private:
     QTreeView* makeView(TVirtualTree& tree, const QString& name, TTreeModel*& model);
     void pageChanged();
     void showPopup(QTreeView* view, const QPoint& pos);
+    void updateEmptyLabel();
 
     TDmParse& m_parse;
     TNodeDisplayState& m_state;
     const TConfigItem* m_config;
     std::unique_ptr<TStudyView> m_view;
     QTabWidget* m_pages = nullptr;
+    QLabel* m_emptyLabel = nullptr;
     QTreeView* m_outlineView = nullptr;
     QTreeView* m_categoryView = nullptr;
     TTreeModel* m_outlineModel = nullptr;
