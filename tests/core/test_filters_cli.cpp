@@ -86,7 +86,8 @@ TEST(FiltersCli, HidingASequenceInTheCumulativeViewKeepsTheOtherSequencesVersion
     const CliRun filtered = runCli({QStringLiteral("toc"), kEu, QStringLiteral("--view"), QStringLiteral("cumulative"),
                                     QStringLiteral("--hide-sequences"), QStringLiteral("0003")});
     ASSERT_EQ(filtered.exitCode, 0) << qPrintable(filtered.err);
-    const QRegularExpression leafOf(QStringLiteral("<(\\d{4})>"));
+    // A leaf row names its sequence: "<0003/Variation Type II>".
+    const QRegularExpression leafOf(QStringLiteral("<(\\d{4})/"));
     QStringList expected;
     QStringList hidden;
     for (const QString& line : all.out.split(QLatin1Char('\n'))) {

@@ -140,7 +140,7 @@ TEST_F(StudyView, StudiesListHoldsTheSectionExtensionsTheViewShows) {
     view = std::make_unique<TStudyView>(parse, &cfg);
     view->BuildOutline(toc);
     const QStringList outline = dump(view->Outline());
-    ASSERT_TRUE(outline.filter(S("Study ZV-301")).size() > 0) << qPrintable(outline.join(u'\n'));
+    ASSERT_TRUE(outline.contains(S("        node-extension"))) << qPrintable(outline.join(u'\n'));
 
     const std::vector<TStudyListItem> studies = CollectStudies(parse);
     ASSERT_EQ(studies.size(), 1u);
