@@ -286,6 +286,7 @@ TEST(Opening, Module1PointerAndLeavesWithoutFile) {
     const QByteArray unlinked = "<m3-quality>" + Leaf("b", "m3/b.pdf") +
                                 "<leaf ID=\"plain\" operation=\"new\" href=\"m3/plain.pdf\"><title>t</title></leaf>"
                                 "<leaf ID=\"empty\" operation=\"new\" xlink:href=\" \"><title>t</title></leaf>"
+                                "<leaf ID=\"gone\" operation=\"delete\" modified-file=\"../0000/index.xml#b\"/>"
                                 "</m3-quality>\n";
     const struct {
         const char* name;
@@ -306,7 +307,7 @@ TEST(Opening, Module1PointerAndLeavesWithoutFile) {
          0,
          {S("msg.open.m1.leaf.not.regional|m1/eu/cover.pdf")}},
         {"href without namespace or blank", head + m1Open + regionalLeaf + m1Close + unlinked + "</ectd:ectd>",
-         {S("cover"), S("b"), S("plain"), S("empty")},
+         {S("cover"), S("b"), S("plain"), S("empty"), S("gone")},
          {S("m1-eu"), S("m3-quality")},
          2,
          {S("msg.open.leaves.no.href|index.xml")}},

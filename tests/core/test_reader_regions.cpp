@@ -171,8 +171,8 @@ TEST(RegionDetection, IndexWithoutModule1PointerHasNoRegionalPath) {
     const TSubmissionInfo& q = r.Only();
     EXPECT_TRUE(q.RegionXmlFileName.isEmpty());
     EXPECT_EQ(q.Region, Regions::US);
-    // The first child only ever points at the regional file, so it is not read as a module.
-    EXPECT_EQ(TopSections(q), QStringList({S("m3-quality")}));
+    // Without a Module 1 element every child is a module, the first one too.
+    EXPECT_EQ(TopSections(q), QStringList({S("m2-common-technical-document-summaries"), S("m3-quality")}));
 }
 
 TEST(RegionDetection, ApplicationTakesTheRegionOfTheLastSequenceRead) {

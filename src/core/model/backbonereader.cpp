@@ -379,8 +379,10 @@ qx::DocPtr syntheticRegionalDoc(const QString& regionalPath) {
 } // namespace
 
 int LeavesWithoutHrefCount(const TSubmissionInfo& q) {
+    // A delete names the document it removes through modified-file and rightly has no file.
     return int(std::count_if(q.ItemNodeInfoList.begin(), q.ItemNodeInfoList.end(), [](const auto& r) {
-        return r->NodeType == ntLeaf && r->LeafInfo && r->LeafInfo->xlink_href.trimmed().isEmpty();
+        return r->NodeType == ntLeaf && r->LeafInfo && r->LeafInfo->xlink_href.trimmed().isEmpty() &&
+               r->LeafInfo->operation.trimmed().compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0;
     }));
 }
 

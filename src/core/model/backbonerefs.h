@@ -10,5 +10,6 @@ class TSubmissionInfo;
 // children are the modules.
 xmlNode* Module1PointerElement(xmlNode* indexRoot);
 
-// The leaves of a sequence whose xlink:href is missing or blank: they name no file to open.
+// The leaves of a sequence whose xlink:href is missing or blank: they name no file to open. Deletions
+// are not counted; they have no file of their own.
 int LeavesWithoutHrefCount(const TSubmissionInfo& q);
