@@ -87,6 +87,7 @@ TFrmMain::TFrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
     buildFolderViews();
     buildRevisionsWindow();
     connectDocumentArea();
+    connectKeys();
     m_bookmarkCommands = new TBookmarkCommands(this);
     connect(m_leftPages, &QTabWidget::currentChanged, this, &TFrmMain::leftPageChanged);
 }
@@ -338,8 +339,7 @@ void TFrmMain::buildActivityView() {
             Q_EMIT OpenNodeExternallyRequested(&record);
             break;
         case A::Lifecycle:
-            if (record.LeafInfo && ShowLeafRevisions)
-                ShowLeafRevisions(record.LeafInfo);
+            ShowRevisionsInTree(record, &tree->Tree());
             break;
         case A::CopyLink:
             if (const QString link = NodeLinkText(record); !link.isEmpty())
@@ -966,6 +966,7 @@ void TFrmMain::leftPageChanged() {
         m_tocSwitch->setVisible(m_leftPages->currentWidget() == page("tsTOC") && state.ViewItemsVisible);
     if (m_leftPages->currentWidget() == page("tsStudyView") && m_study->NeedsBuild() && m_toc->Tree().TotalCount() > 0)
         m_study->Build(m_toc->Tree());
+    updateCrossReferenceCommand();
 }
 
 void TFrmMain::applyMenuStateAfterOpen() {
