@@ -93,6 +93,8 @@ TFrmMain::TFrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
 }
 
 TFrmMain::~TFrmMain() {
+    // The pane's widgets still send signals while they go; nothing of the window answers them.
+    m_tearingDown = true;
     // Open documents describe themselves from the model: their tabs close while it still exists
     // (the document area itself goes only after this window's members).
     m_docArea->CloseAllTabs();
@@ -153,14 +155,16 @@ void TFrmMain::buildLayout() {
     auto* seqLayout = new QVBoxLayout(seqPage);
     seqLayout->setContentsMargins(0, 0, 0, 0);
     m_leftPages->addTab(seqPage, QStringLiteral("Sequences"));
-    // Views that come with later features, hidden until a dossier needs them.
+    // Views that come with later features, hidden until a dossier needs them. The folder view,
+    // shown for every opened folder, stays last: the tab bar's scroll arrows stop short of the end
+    // when its last tab is a hidden one.
     const struct {
         const char* name;
         const char* caption;
     } hiddenPages[] = {{"tsRegActivity", "Regulatory Activity View"},
                        {"tsStudyView", "Study View"},
-                       {"tsFolderView", "Folder View"},
-                       {"tsNeeS", "NeeS"}};
+                       {"tsNeeS", "NeeS"},
+                       {"tsFolderView", "Folder View"}};
     for (const auto& hp : hiddenPages) {
         auto* w = new QWidget();
         w->setObjectName(QLatin1String(hp.name));

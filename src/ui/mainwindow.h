@@ -256,4 +256,5 @@ private:
     TVirtualNode* crossReferenceStartNode() const;
     // Enabled for a leaf whose file is shared, and for the lists of a sequence or the application.
     void updateCrossReferenceCommand();
+    bool m_tearingDown = false;
 };

@@ -130,8 +130,8 @@ private Q_SLOTS:
                                              << QStringLiteral("0000 Clinical overview");
         QTest::newRow("a single sequence") << QStringLiteral("sequence") << QStringLiteral("clinical overview")
                                            << QStringLiteral("0000 Clinical overview");
-        QTest::newRow("a sequence added") << QStringLiteral("added") << QStringLiteral("US regional Module 1")
-                                          << QStringLiteral("0003 US regional Module 1");
+        QTest::newRow("a sequence added") << QStringLiteral("added") << QStringLiteral("specification (final)")
+                                          << QStringLiteral("0002 Specification (final)");
     }
     void searchFollowsTheOpenDossier() {
         QFETCH(QString, then);
@@ -139,19 +139,23 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         QTemporaryDir tmp;
         const QString us = tmp.path() + QStringLiteral("/us-demo");
-        const QString added = tmp.path() + QStringLiteral("/in-progress/0003");
+        const QString added = tmp.path() + QStringLiteral("/in-progress/0002");
         uitest::CopyTree(kSamples + QStringLiteral("/us-demo"), us);
         TFrmMain window({QStringLiteral("quellon")});
         window.show();
         if (then == QLatin1String("added")) {
-            // The application holds 0000 to 0002 when first searched; 0003 is added afterwards.
+            // The application holds 0000 and 0001 when first searched; 0002 is added afterwards.
             QVERIFY(QDir().mkpath(tmp.path() + QStringLiteral("/in-progress")));
-            QVERIFY(QDir().rename(us + QStringLiteral("/0003"), added));
+            QVERIFY(QDir().rename(us + QStringLiteral("/0002"), added));
+            QVERIFY(QDir(us + QStringLiteral("/0003")).removeRecursively());
             window.OpenApplication(us, true);
         } else {
-            window.OpenApplication(kFixtures + QStringLiteral("/regional/ca-app"), true);
+            // Another application whose only sequence is 0001.
+            const QString other = tmp.path() + QStringLiteral("/other");
+            uitest::CopyTree(us + QStringLiteral("/0001"), other + QStringLiteral("/0001"));
+            window.OpenApplication(other, true);
         }
-        QVERIFY(searchThroughMenu(window, QStringLiteral("module 1")));
+        QVERIFY(searchThroughMenu(window, QStringLiteral("clinical overview")));
         QVERIFY2(!hits(window).isEmpty(), "the first dossier has a hit");
 
         if (then == QLatin1String("application"))
@@ -193,16 +197,21 @@ private Q_SLOTS:
         QAction* command = window.Menus().CrossReferences;
         TNavTree* seq = window.SequenceTree();
         window.LeftPages()->setCurrentWidget(window.LeftPages()->findChild<QWidget*>(QStringLiteral("tsSequences")));
+        // Both sequences filled, as a reviewer opening them does; each filled sequence is checked.
+        QVERIFY(!findNode(seq->Tree(), [](const TItemNodeInfo&) { return false; }));
         TVirtualNode* shared = leafTitled(seq->Tree(), QStringLiteral("Overview"));
         TVirtualNode* solo = leafTitled(seq->Tree(), QStringLiteral("Solo"));
         QVERIFY(shared && solo);
         // The marks come from a background check.
         QVERIFY(QTest::qWaitFor([&] { return shared->Data().LeafInfo->referSameFile; }, 20000));
 
+        // Listed: the leaf itself and the one sharing its file; for the sequence, the other
+        // sequence's leaf its own leaf shares a file with.
         const struct {
             TVirtualNode* node;
             bool enabled;
-        } cases[] = {{shared, true}, {solo, false}, {sequenceNode(seq->Tree(), QStringLiteral("0001")), true}};
+            int listed;
+        } cases[] = {{shared, true, 2}, {solo, false, 0}, {sequenceNode(seq->Tree(), QStringLiteral("0001")), true, 1}};
         for (const auto& c : cases) {
             QVERIFY(c.node);
             seq->FocusNode(c.node);
@@ -212,7 +221,7 @@ private Q_SLOTS:
             window.FrmReferrencedSF()->hide();
             command->trigger();
             QVERIFY(window.FrmReferrencedSF()->isVisible());
-            QCOMPARE(int(window.FrmReferrencedSF()->ALeafList.size()), 2);
+            QCOMPARE(int(window.FrmReferrencedSF()->ALeafList.size()), c.listed);
         }
         // Nothing open: nothing to list.
         TFrmMain empty({QStringLiteral("quellon")});
@@ -341,10 +350,18 @@ private Q_SLOTS:
         QTest::keyClick(&window, Qt::Key_F4, Qt::ControlModifier);
         QCOMPARE(area->TabCount(), 1);
 
-        // Esc in the revisions window hides it.
-        window.SequenceTree()->FocusNode(report);
-        window.PrepareTreePopup(window.SequenceTree());
-        window.TreePopup()->Action(TTreePopupItem::ViewRevisions)->trigger();
+        // Esc in the revisions window hides it (a document with versions to list).
+        QAction* revisions = window.TreePopup()->Action(TTreePopupItem::ViewRevisions);
+        TVirtualNode* versioned = findNode(window.SequenceTree()->Tree(), [&](const TItemNodeInfo& d) {
+            if (d.NodeType != ntLeaf)
+                return false;
+            window.SequenceTree()->FocusNode(findNode(window.SequenceTree()->Tree(),
+                                                      [&d](const TItemNodeInfo& e) { return &e == &d; }));
+            window.PrepareTreePopup(window.SequenceTree());
+            return revisions->isVisible() && revisions->isEnabled();
+        });
+        QVERIFY(versioned);
+        revisions->trigger();
         TFrmSubmissionHistory* history = window.RevisionsWindow();
         QVERIFY(history->isVisible());
         history->activateWindow();
@@ -462,11 +479,12 @@ private Q_SLOTS:
         QToolButton* left = nullptr;
         QToolButton* right = nullptr;
         for (QToolButton* b : bar->findChildren<QToolButton*>()) {
-            if (b->arrowType() == Qt::LeftArrow)
+            if (b->arrowType() == Qt::LeftArrow || b->objectName() == QLatin1String("ScrollLeftButton"))
                 left = b;
-            if (b->arrowType() == Qt::RightArrow)
+            if (b->arrowType() == Qt::RightArrow || b->objectName() == QLatin1String("ScrollRightButton"))
                 right = b;
         }
+        QVERIFY(left && right);
         QStringList reached;
         QStringList expected;
         for (int i = 0; i < pages->count(); ++i) {

@@ -136,6 +136,8 @@ TVirtualNode* TFrmMain::crossReferenceStartNode() const {
 }
 
 void TFrmMain::updateCrossReferenceCommand() {
+    if (m_tearingDown)
+        return;
     bool enabled = false;
     if (m_toc->Tree().GetFirst() && DmParse->BackboneInfoManager.BackboneType != btNeeS &&
         DmParse->ApplicationInfo->Region != Regions::JP) {
