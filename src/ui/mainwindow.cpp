@@ -893,6 +893,7 @@ void TFrmMain::buildVerification() {
     connect(m_menus.VerificationReport, &QAction::triggered, this, [this] {
         m_verifyForm->showNormal();
         m_verifyForm->raise();
+        m_verifyForm->activateWindow();
     });
 }
 

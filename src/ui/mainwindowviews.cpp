@@ -161,5 +161,7 @@ void TFrmMain::presentRevisions() {
     }
     m_history->show();
     m_history->raise();
+    // Keys (Esc) go to the window in front.
+    m_history->activateWindow();
     m_statusText->clear();
 }
