@@ -87,11 +87,14 @@ TFrmMain::TFrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
     buildFolderViews();
     buildRevisionsWindow();
     connectDocumentArea();
+    connectKeys();
     m_bookmarkCommands = new TBookmarkCommands(this);
     connect(m_leftPages, &QTabWidget::currentChanged, this, &TFrmMain::leftPageChanged);
 }
 
 TFrmMain::~TFrmMain() {
+    // The pane's widgets still send signals while they go; nothing of the window answers them.
+    m_tearingDown = true;
     // Open documents describe themselves from the model: their tabs close while it still exists
     // (the document area itself goes only after this window's members).
     m_docArea->CloseAllTabs();
@@ -152,14 +155,16 @@ void TFrmMain::buildLayout() {
     auto* seqLayout = new QVBoxLayout(seqPage);
     seqLayout->setContentsMargins(0, 0, 0, 0);
     m_leftPages->addTab(seqPage, QStringLiteral("Sequences"));
-    // Views that come with later features, hidden until a dossier needs them.
+    // Views that come with later features, hidden until a dossier needs them. The folder view,
+    // shown for every opened folder, stays last: the tab bar's scroll arrows stop short of the end
+    // when its last tab is a hidden one.
     const struct {
         const char* name;
         const char* caption;
     } hiddenPages[] = {{"tsRegActivity", "Regulatory Activity View"},
                        {"tsStudyView", "Study View"},
-                       {"tsFolderView", "Folder View"},
-                       {"tsNeeS", "NeeS"}};
+                       {"tsNeeS", "NeeS"},
+                       {"tsFolderView", "Folder View"}};
     for (const auto& hp : hiddenPages) {
         auto* w = new QWidget();
         w->setObjectName(QLatin1String(hp.name));
@@ -338,8 +343,7 @@ void TFrmMain::buildActivityView() {
             Q_EMIT OpenNodeExternallyRequested(&record);
             break;
         case A::Lifecycle:
-            if (record.LeafInfo && ShowLeafRevisions)
-                ShowLeafRevisions(record.LeafInfo);
+            ShowRevisionsInTree(record, &tree->Tree());
             break;
         case A::CopyLink:
             if (const QString link = NodeLinkText(record); !link.isEmpty())
@@ -889,6 +893,7 @@ void TFrmMain::buildVerification() {
     connect(m_menus.VerificationReport, &QAction::triggered, this, [this] {
         m_verifyForm->showNormal();
         m_verifyForm->raise();
+        m_verifyForm->activateWindow();
     });
 }
 
@@ -966,6 +971,7 @@ void TFrmMain::leftPageChanged() {
         m_tocSwitch->setVisible(m_leftPages->currentWidget() == page("tsTOC") && state.ViewItemsVisible);
     if (m_leftPages->currentWidget() == page("tsStudyView") && m_study->NeedsBuild() && m_toc->Tree().TotalCount() > 0)
         m_study->Build(m_toc->Tree());
+    updateCrossReferenceCommand();
 }
 
 void TFrmMain::applyMenuStateAfterOpen() {

@@ -142,6 +142,9 @@ public:
     TFrmSubmissionHistory* RevisionsWindow() const { return m_history; }
     // "View Revisions" for the focused leaf or study document of tree: fills and shows the window.
     bool ShowRevisions(TNavTree* tree);
+    // The revisions of a leaf or study document shown from tree (an activity or study tree), whose
+    // node a row click selects.
+    void ShowRevisionsInTree(const TItemNodeInfo& record, TVirtualTree* tree);
     // The table-of-contents view-switch button (tbnCumulativeView) of the contents tab.
     QAction* ViewSwitchButton() const { return m_tocSwitch; }
     TStudyPage* StudyPage() const { return m_study; }
@@ -162,6 +165,9 @@ Q_SIGNALS:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // A folder dropped on the window is opened.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void FormCreate();
@@ -193,6 +199,8 @@ private:
     QTimer* m_timer2 = nullptr;
     TMainMenus m_menus;
     void connectDocumentArea();
+    // The keys of the document tabs.
+    void connectKeys();
     void showTabPopup(const QPoint& pos);
     TTreePopup* m_treePopup = nullptr;
     TNavTree* m_popupTree = nullptr; // the tree the popup was opened on
@@ -232,6 +240,8 @@ private:
     void buildRevisionsWindow();
     // Reloads the revisions window for a leaf (a tree click or a tab change) while it shows.
     void reloadRevisions(const TItemNodeInfo* node, TVirtualTree* tree);
+    // Shows the filled revisions window, beside the navigation pane when it was hidden.
+    void presentRevisions();
     QAction* m_tocSwitch = nullptr;
     void updateViewSwitchButton();
     TStudyPage* m_study = nullptr;
@@ -242,4 +252,9 @@ private:
     void connectStudyList();
     // Starts the background cross-reference check of a tree after node was filled.
     void startCrossReferenceCheck(TVirtualTree* tree, TVirtualNode* node);
+    // "Cross-references..." starts from the focused node of the tree in front (nullptr: none).
+    TVirtualNode* crossReferenceStartNode() const;
+    // Enabled for a leaf whose file is shared, and for the lists of a sequence or the application.
+    void updateCrossReferenceCommand();
+    bool m_tearingDown = false;
 };

@@ -14,6 +14,10 @@
 #include "ui/nav/treepopup.h"
 #include "ui/navtree.h"
 #include "ui/revisions/submissionhistory.h"
+#include "ui/nav/treemodel.h"
+#include "ui/study/studypage.h"
+#include "study/studyview.h"
+#include "nav/popuprules.h"
 
 #include <QAction>
 #include <QLabel>
@@ -71,9 +75,20 @@ void TFrmMain::buildRevisionsWindow() {
         m_statusText->repaint();
     };
     m_history->TreeExists = [this](const TVirtualTree* tree) {
-        return tree == &m_toc->Tree() || tree == &m_seq->Tree() || m_activity->TreeOf(*tree) != nullptr;
+        return tree == &m_toc->Tree() || tree == &m_seq->Tree() || m_activity->TreeOf(*tree) != nullptr ||
+               tree == &m_study->View().Outline() || tree == &m_study->View().Category();
     };
     connect(m_history, &TFrmSubmissionHistory::LocateRequested, this, [this](TVirtualTree* tree, TVirtualNode* node) {
+        const bool outline = tree == &m_study->View().Outline();
+        if (outline || tree == &m_study->View().Category()) {
+            QTreeView* view = outline ? m_study->OutlineView() : m_study->CategoryView();
+            m_leftPages->setCurrentWidget(page("tsStudyView"));
+            m_study->Pages()->setCurrentWidget(view);
+            const QModelIndex index = m_study->ModelOf(*tree)->IndexOf(node);
+            view->scrollTo(index);
+            view->setCurrentIndex(index);
+            return;
+        }
         TNavTree* nav = tree == &m_toc->Tree() ? m_toc : tree == &m_seq->Tree() ? m_seq : m_activity->TreeOf(*tree);
         if (nav)
             nav->FocusNode(node);
@@ -87,8 +102,7 @@ void TFrmMain::buildRevisionsWindow() {
         if (!leaf || DmParse->BackboneInfoManager.BackboneType != btApplication)
             return;
         m_history->ShowLifecycleListToLV(leaf, &m_toc->Tree(), DmParse->ApplicationInfo->Region);
-        m_history->show();
-        m_history->raise();
+        presentRevisions();
     };
     // While the window shows, a click in a tree or another document tab shows that document's versions.
     for (TNavTree* tree : {m_toc, m_seq})
@@ -123,12 +137,31 @@ bool TFrmMain::ShowRevisions(TNavTree* tree) {
         m_history->ShowLifecycleListSTFToLV(linked, &tree->Tree(), region);
     else
         return false;
+    presentRevisions();
+    return true;
+}
+
+void TFrmMain::ShowRevisionsInTree(const TItemNodeInfo& record, TVirtualTree* tree) {
+    if (!tree || DmParse->BackboneInfoManager.BackboneType != btApplication)
+        return;
+    const QString region = DmParse->ApplicationInfo->Region;
+    if (record.NodeType == ntLeaf && record.LeafInfo)
+        m_history->ShowLifecycleListToLV(record.LeafInfo, tree, region);
+    else if (const TLeafInfo* linked = StudyDocumentLeaf(record))
+        m_history->ShowLifecycleListSTFToLV(linked, tree, region);
+    else
+        return;
+    presentRevisions();
+}
+
+void TFrmMain::presentRevisions() {
     if (!m_history->isVisible()) {
         const QRect pane(m_leftPane->mapTo(this, QPoint(0, 0)), m_leftPane->size());
         m_history->move(mapToGlobal(TFrmSubmissionHistory::PlaceBeside(pane, width(), m_history->width())));
     }
     m_history->show();
     m_history->raise();
+    // Keys (Esc) go to the window in front.
+    m_history->activateWindow();
     m_statusText->clear();
-    return true;
 }

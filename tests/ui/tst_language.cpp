@@ -162,7 +162,7 @@ private Q_SLOTS:
         QVERIFY(german.menus.contains(QStringLiteral("&Hilfe")));
         // Every menu title reads differently except the proper name "NeeS".
         for (int i = 0; i < english.menus.size(); ++i)
-            if (english.menus.at(i) != QLatin1String("NeeS"))
+            if (english.menus.at(i) != QLatin1String("&NeeS"))
                 QVERIFY2(german.menus.at(i) != english.menus.at(i), qPrintable(english.menus.at(i)));
         QCOMPARE(german.open, QStringLiteral("Antrag/Sequenz ö&ffnen …"));
         QCOMPARE(german.options, QStringLiteral("&Optionen …"));

@@ -5,6 +5,7 @@
 #include "model/lifecyclestatus.h"
 #include "model/regions.h"
 #include "nav/display.h"
+#include "nav/popuprules.h"
 #include "nav/virtualtree.h"
 
 namespace {
@@ -104,12 +105,17 @@ bool isStudyNode(const TVirtualNode* node) {
 TVirtualNode* FindVersionNode(TVirtualTree& tree, const TLeafInfo* version) {
     if (!version)
         return nullptr;
-    // Tree order; a lazy node is filled when reached, so its children follow it in the walk.
+    // Tree order; a lazy node is filled when reached, so its children follow it in the walk. A study
+    // tree shows the version only through a study document that links it; in other trees the leaf
+    // itself comes first.
+    TVirtualNode* studyDocument = nullptr;
     for (TVirtualNode* node = tree.GetFirst(); node; node = tree.GetNext(node)) {
         if (showsVersion(node, version))
             return node;
+        if (!studyDocument && StudyDocumentLeaf(node->Data()) == version)
+            studyDocument = node;
         if (node->HasUnloadedChildren() && !isStudyNode(node))
             tree.InitChildren(node);
     }
-    return nullptr;
+    return studyDocument;
 }

@@ -42,5 +42,6 @@ class TVirtualTree;
 
 // The node of tree that shows version (the same leaf, or a leaf of the same sequence with the same
 // ID), filling lazy nodes on the way as far as needed; study nodes, which read files when filled,
-// are not filled. nullptr when the tree has none.
+// are not filled. A tree without such a leaf (a study tree) gives the first study document linking
+// version. nullptr when the tree has none.
 TVirtualNode* FindVersionNode(TVirtualTree& tree, const TLeafInfo* version);

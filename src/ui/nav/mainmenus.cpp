@@ -74,7 +74,7 @@ void TMainMenus::Build(QMainWindow* window) {
     Filters = item(View, "miFilters", "&Filters...", false);
     Options = item(View, "miOptions", "&Options...", false);
 
-    Report = menu(window, "miReport", "Report");
+    Report = menu(window, "miReport", "&Report");
     Studies = item(Report, "miReportStudies", "Studies...", false);
     RegulatoryActivities = item(Report, "miReportRegActivities", "&Regulatory Activities...", false);
     CrossReferences = item(Report, "miReportCrossReferences", "Cross-references...", false);
@@ -93,7 +93,7 @@ void TMainMenus::Build(QMainWindow* window) {
     Document = menu(window, "miDocument", "&Document");
     Document->setEnabled(false);
 
-    NeeS = menu(window, "miNeeS", "NeeS");
+    NeeS = menu(window, "miNeeS", "&NeeS");
     const char* const neesNames[] = {"miNeeSCTD", "miNeeSM1", "miNeeSM2", "miNeeSM3", "miNeeSM4", "miNeeSM5"};
     const char* const neesTexts[] = {"CTD TOC", "M1 TOC", "M2 TOC", "M3 TOC", "M4 TOC", "M5 TOC"};
     for (size_t i = 0; i < NeeSItems.size(); ++i) {
@@ -109,6 +109,19 @@ void TMainMenus::Build(QMainWindow* window) {
     CheckUpdates = item(Help, "miCheckUpdates", "Check for &Updates");
     Help->addSeparator();
     About = item(Help, "miAbout", "&About...");
+
+    // Keys of the document tabs that no menu carries: they act wherever the focus is in the window.
+    auto key = [window](const char* name, const QList<QKeySequence>& keys) {
+        auto* a = new QAction(window);
+        a->setObjectName(QLatin1String(name));
+        a->setShortcuts(keys);
+        a->setShortcutContext(Qt::WindowShortcut);
+        window->addAction(a);
+        return a;
+    };
+    CloseTab = key("acCloseTab", {QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_F4)});
+    TabBack = key("acTabBack", {QKeySequence(Qt::ALT | Qt::Key_Left)});
+    TabForward = key("acTabForward", {QKeySequence(Qt::ALT | Qt::Key_Right)});
 
     ToolBar = window->addToolBar(QStringLiteral("Toolbar"));
     ToolBar->setObjectName(QStringLiteral("tbMain"));

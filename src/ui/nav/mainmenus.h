@@ -47,6 +47,11 @@ struct TMainMenus {
     QAction* SearchStudies = nullptr;
 
     QMenu* Document = nullptr; // one item per open tab, filled by the document area
+    // Keys without a menu item: Ctrl+W / Ctrl+F4 close the active tab, Alt+Left / Alt+Right go back
+    // and forward inside it.
+    QAction* CloseTab = nullptr;
+    QAction* TabBack = nullptr;
+    QAction* TabForward = nullptr;
     QMenu* NeeS = nullptr;
     std::array<QAction*, size_t(TNeeSToc::Count)> NeeSItems{};
 

@@ -9,9 +9,11 @@
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -24,21 +26,74 @@ void AskOpenExportedFile(QWidget* parent, const QString& fileName) {
                                  QStringLiteral("The file has been exported. Do you want to open it now?")),
                        LangStrOr(QStringLiteral("str.confirm"), QStringLiteral("Confirm")),
                        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-    if (answer == QMessageBox::Yes)
+    // Without boxes nobody answered: nothing is started on the desktop.
+    if (answer == QMessageBox::Yes && !DialogsSuppressed())
         QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
+}
+
+namespace {
+
+TExportFileChooser& exportFileChooser() {
+    static TExportFileChooser chooser;
+    return chooser;
+}
+
+QString& lastExportRefusal() {
+    static QString text;
+    return text;
+}
+
+} // namespace
+
+void SetExportFileChooser(TExportFileChooser chooser) {
+    exportFileChooser() = std::move(chooser);
+}
+
+QString LastExportRefusal() {
+    return lastExportRefusal();
+}
+
+QString CheckExportFileName(QWidget* parent, const QString& fileName, const QStringList& nameFilters) {
+    // The endings the filters offer, such as ".html" from "HTML File (*.html)".
+    static const QRegularExpression pattern(QStringLiteral("\\*(\\.[A-Za-z0-9]+)"));
+    QStringList endings;
+    for (const QString& filter : nameFilters)
+        for (const QRegularExpressionMatch& m : pattern.globalMatch(filter))
+            if (!endings.contains(m.captured(1).toLower()))
+                endings << m.captured(1).toLower();
+    const QString lower = fileName.toLower();
+    for (const QString& ending : endings)
+        if (lower.endsWith(ending))
+            return fileName;
+    // Workbooks are written in the .xlsx format, which needs its own ending to open.
+    if (lower.endsWith(QLatin1String(".xls")) && endings.contains(QLatin1String(".xlsx")))
+        return fileName + QLatin1Char('x');
+    lastExportRefusal() = FormatMessage(
+        LangStrOr(QStringLiteral("msg.export.unsupported.ending"),
+                  QStringLiteral("%s was not exported: the file name must end in one of %s.")),
+        {QFileInfo(fileName).fileName(), endings.join(QStringLiteral(", "))});
+    ShowMessageBox(parent, QMessageBox::Warning, lastExportRefusal(),
+                   LangStrOr(QStringLiteral("str.warning"), QStringLiteral("Warning")));
+    return {};
 }
 
 QString ChooseExportFile(QWidget* parent, const QString& title, const QString& proposedName,
                          const QStringList& nameFilters, const QString& defaultSuffix) {
-    if (DialogsSuppressed())
-        return {};
-    QFileDialog dialog(parent, title, proposedName);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters(nameFilters);
-    dialog.setDefaultSuffix(defaultSuffix);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst();
+    QString chosen;
+    if (exportFileChooser()) {
+        chosen = exportFileChooser()(proposedName, nameFilters);
+    } else {
+        if (DialogsSuppressed())
+            return {};
+        QFileDialog dialog(parent, title, proposedName);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilters(nameFilters);
+        dialog.setDefaultSuffix(defaultSuffix);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return {};
+        chosen = dialog.selectedFiles().constFirst();
+    }
+    return chosen.isEmpty() ? QString() : CheckExportFileName(parent, chosen, nameFilters);
 }
 
 TFrmReportList::TFrmReportList(const QString& objectName, const QString& caption, QWidget* parent) : QDialog(parent) {

@@ -16,9 +16,22 @@ class QTreeWidget;
 // Offers to open a written export with the desktop's application for its type.
 void AskOpenExportedFile(QWidget* parent, const QString& fileName);
 
-// Asks for the file to export to; empty when cancelled (or when dialogs are suppressed).
+// Asks for the file to export to; empty when cancelled (or when dialogs are suppressed). A name
+// whose ending the filters do not offer is checked by CheckExportFileName.
 QString ChooseExportFile(QWidget* parent, const QString& title, const QString& proposedName,
                          const QStringList& nameFilters, const QString& defaultSuffix);
+
+// The file an export goes to: fileName when it ends in an ending the filters offer (any letter
+// case), fileName + "x" for ".xls" when ".xlsx" is offered. Any other name is refused: the user is
+// told which endings can be written, and the result is empty.
+QString CheckExportFileName(QWidget* parent, const QString& fileName, const QStringList& nameFilters);
+// The message of the last refusal of CheckExportFileName.
+QString LastExportRefusal();
+
+// Stands in for the save dialog of ChooseExportFile (scripts, tests): gets the proposed name and the
+// filters and returns the chosen file, empty for a cancel. An empty function brings the dialog back.
+using TExportFileChooser = std::function<QString(const QString& proposedName, const QStringList& nameFilters)>;
+void SetExportFileChooser(TExportFileChooser chooser);
 
 class TFrmReportList : public QDialog {
     Q_OBJECT

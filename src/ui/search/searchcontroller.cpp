@@ -7,14 +7,15 @@
 #include "search/searchwalk.h"
 #include "ui/app/messages.h"
 #include "ui/navtree.h"
+#include "ui/reports/reportlist.h"
 #include "ui/search/searchdialog.h"
 #include "ui/search/searchpane.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QFileDialog>
 #include <QTimer>
+#include <algorithm>
 
 void FlashCurrentRow(QAbstractItemView* view) {
     // Three blinks of the selection draw the eye to the located row.
@@ -240,10 +241,22 @@ void TSearchController::Forget() {
         m_thread.reset();
         setSearching(false);
     }
-    m_results.ForgetTree(m_toc ? &m_toc->Tree() : nullptr);
-    if (m_studyTree)
-        m_results.ForgetTree(m_studyTree);
+    m_results = TSearchResults();
     m_rowNodes.clear();
+    m_pane->Reload();
+    m_dialog->DossierChanged();
+}
+
+void TSearchController::dropForgottenRows() {
+    m_dropQueued = false;
+    bool dropped = false;
+    for (auto* rows : {&m_results.TocRows, &m_results.StudyRows}) {
+        const auto gone = std::remove_if(rows->begin(), rows->end(), [](const TSearchResultRow& r) { return !r.Node; });
+        dropped = dropped || gone != rows->end();
+        rows->erase(gone, rows->end());
+    }
+    if (dropped)
+        m_pane->Reload();
 }
 
 void TSearchController::ExportResults() {
@@ -253,8 +266,10 @@ void TSearchController::ExportResults() {
         return;
     }
     const QString proposed = ProposedSearchExportName(QDateTime::currentDateTime()) + QStringLiteral(".html");
-    const QString fileName = QFileDialog::getSaveFileName(
-        m_window, QString(), proposed, QStringLiteral("HTML Files(*.html);;Text Files(*.txt);;Excel Files(*.xlsx)"));
+    const QString fileName = ChooseExportFile(
+        m_window, QString(), proposed,
+        {QStringLiteral("HTML Files(*.html)"), QStringLiteral("Text Files(*.txt)"), QStringLiteral("Excel Files(*.xlsx)")},
+        QStringLiteral("html"));
     if (fileName.isEmpty())
         return;
     QString error;
@@ -267,8 +282,19 @@ void TSearchController::ExportResults() {
 void TSearchController::NodeAboutToBeFreed(TVirtualNode* node) {
     if (m_searching)
         m_freedDuringSearch.insert(node);
-    if (m_rowNodes.remove(node))
+    if (m_rowNodes.remove(node)) {
         m_results.ForgetNode(node);
+        // Freed nodes come one by one (a whole tree at a time when it is cleared): the pane is
+        // tidied once they are all gone.
+        if (!m_dropQueued) {
+            m_dropQueued = true;
+            QTimer::singleShot(0, this, &TSearchController::dropForgottenRows);
+        }
+    }
+}
+
+void TSearchController::Cleared() {
+    dropForgottenRows();
 }
 
 void TSearchController::AboutToBeCleared() {

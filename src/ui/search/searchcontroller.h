@@ -51,7 +51,8 @@ public:
     void StopSearch();
     // Waits (letting events through) until a running search has ended.
     void WaitForSearch();
-    // The dossier goes away: the search stops and the rows forget their nodes.
+    // The dossier goes away: the search stops, the results pane is emptied and the dialog is filled
+    // for the next dossier when it is shown again.
     void Forget();
     // The Export button: asks for a file and writes the visible list.
     void ExportResults();
@@ -93,9 +94,13 @@ private:
     void endSearch(const QString& statusKey);
     void setSearching(bool searching);
     void listen(TVirtualTree* tree, bool on);
+    // Rows whose node was freed can neither be located nor opened: they leave the pane.
+    void dropForgottenRows();
+    bool m_dropQueued = false;
 
     // Rows keep node pointers; a freed node is forgotten.
     void NodeAboutToBeFreed(TVirtualNode* node) override;
     void AboutToBeCleared() override;
+    void Cleared() override;
     void TreeAboutToBeDestroyed() override;
 };

@@ -31,6 +31,9 @@ public:
     void Prepare(bool studyPage, const QString& region, const TApplicationInfo* application,
                  bool studyViewAvailable = true);
     bool IsPreviousSearched() const { return m_shownOnce; }
+    // Another dossier was opened or its sequences changed: the next Prepare fills the sequences,
+    // submission types and valid values anew, with every default.
+    void DossierChanged() { m_shownOnce = false; }
 
     // Which page started the accepted search.
     bool IsStudy() const { return m_isStudy; }

@@ -27,7 +27,9 @@
 #include "ui/study/studypage.h"
 #include "ui/xref/referrencedsf.h"
 
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -59,11 +61,7 @@ void TFrmMain::buildStudyView() {
                 TLeafInfo* linked = StudyDocumentLeaf(record);
                 switch (command) {
                 case TStudyCommand::ViewRevisions:
-                    if (linked && DmParse->BackboneInfoManager.BackboneType == btApplication) {
-                        m_history->ShowLifecycleListSTFToLV(linked, tree, DmParse->ApplicationInfo->Region);
-                        m_history->show();
-                        m_history->raise();
-                    }
+                    ShowRevisionsInTree(record, tree);
                     break;
                 case TStudyCommand::TrackingTable:
                     m_reports->ShowTrackingTable();
@@ -109,14 +107,52 @@ void TFrmMain::buildStudyView() {
             MarkReferencedFiles(*tree, list);
         else
             MarkCrossReferences(*tree, list, DmParse->ApplicationInfo->Region, DmLang());
+        updateCrossReferenceCommand();
     };
     for (TNavTree* tree : {m_toc, m_seq})
         tree->AfterFilled = [this, tree](TVirtualNode* node) { startCrossReferenceCheck(&tree->Tree(), node); };
     connect(m_menus.CrossReferences, &QAction::triggered, this, [this] {
-        TNavTree* tree = ActiveTree();
-        TVirtualNode* node = tree ? tree->FocusedNode() : nullptr;
+        TVirtualNode* node = crossReferenceStartNode();
         ShowCrossReferences(node ? &node->Data() : nullptr);
     });
+    // The command follows the focused node of whichever tree is in front, and the marks as they come.
+    for (TNavTree* tree : {m_toc, m_seq})
+        connect(tree, &TNavTree::FocusChanged, this, &TFrmMain::updateCrossReferenceCommand);
+    for (QTreeView* view : {m_study->OutlineView(), m_study->CategoryView()})
+        connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                &TFrmMain::updateCrossReferenceCommand);
+    connect(m_study->Pages(), &QTabWidget::currentChanged, this, &TFrmMain::updateCrossReferenceCommand);
+    // Activity groups come and go: their trees are looked at when the menu opens.
+    connect(m_menus.Report, &QMenu::aboutToShow, this, &TFrmMain::updateCrossReferenceCommand);
+    connect(m_leftPages, &QTabWidget::currentChanged, this, &TFrmMain::updateCrossReferenceCommand);
+    updateCrossReferenceCommand();
+}
+
+TVirtualNode* TFrmMain::crossReferenceStartNode() const {
+    if (m_leftPages->currentWidget() == page("tsStudyView"))
+        return m_study->FocusedNode();
+    TNavTree* tree = ActiveTree();
+    return tree ? tree->FocusedNode() : nullptr;
+}
+
+void TFrmMain::updateCrossReferenceCommand() {
+    if (m_tearingDown)
+        return;
+    bool enabled = false;
+    if (m_toc->Tree().GetFirst() && DmParse->BackboneInfoManager.BackboneType != btNeeS &&
+        DmParse->ApplicationInfo->Region != Regions::JP) {
+        const TVirtualNode* node = crossReferenceStartNode();
+        const TItemNodeInfo* record = node ? &node->Data() : nullptr;
+        // A leaf offers the list of its own file only when that file is shared; a sequence lists its
+        // leaves' shared files, anything else those of the whole application.
+        if (record && record->NodeType == ntLeaf)
+            enabled = record->LeafInfo && record->LeafInfo->referSameFile;
+        else if (record && record->NodeType == ntSTFLeaf)
+            enabled = StudyDocumentLeaf(*record) && StudyDocumentLeaf(*record)->referSameFile;
+        else
+            enabled = true;
+    }
+    m_menus.CrossReferences->setEnabled(enabled);
 }
 
 void TFrmMain::startCrossReferenceCheck(TVirtualTree* tree, TVirtualNode* node) {

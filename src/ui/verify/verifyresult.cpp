@@ -7,9 +7,9 @@
 #include "ui/app/messages.h"
 #include "ui/app/treeicons.h"
 #include "ui/nav/menuicons.h"
+#include "ui/reports/reportlist.h"
 
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -238,6 +238,9 @@ TFrmVerifyResult::TFrmVerifyResult(QWidget* parent) : QDialog(parent) {
 
 void TFrmVerifyResult::showEvent(QShowEvent* event) {
     ChangeFormDisplayStrings(this, DmLang());
+    // The label holds the hint until a run reports; after that the run's own line stays.
+    if (!m_statusLine.isEmpty())
+        m_status->setText(m_statusLine);
     const QStringList captions =
         SplitLangList(DmLang().GetFormStr(objectName(), QStringLiteral("lvHistory"), QStringLiteral("TitleCaptions")));
     if (captions.size() == vrcCount)
@@ -289,6 +292,7 @@ void TFrmVerifyResult::ShowVerifyProgress(bool visible, int maximum, int positio
 }
 
 void TFrmVerifyResult::SetStatusLine(const QString& text) {
+    m_statusLine = text;
     m_status->setText(text);
 }
 
@@ -364,16 +368,14 @@ bool TFrmVerifyResult::ExportTo(const QString& fileName, QString* error) const {
 
 void TFrmVerifyResult::exportClicked() {
     FlushRows();
-    if (m_model->rowCount() == 0 || DialogsSuppressed())
+    if (m_model->rowCount() == 0)
         return;
-    QFileDialog dialog(this, QStringLiteral("Export"), windowTitle());
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters({QStringLiteral("Html Files (*.html)"), QStringLiteral("Text Files (*.txt)"),
-                           QStringLiteral("Excel File (*.xlsx)")});
-    dialog.setDefaultSuffix(QStringLiteral("html"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString fileName = ChooseExportFile(this, QStringLiteral("Export"), windowTitle(),
+                                              {QStringLiteral("Html Files (*.html)"), QStringLiteral("Text Files (*.txt)"),
+                                               QStringLiteral("Excel File (*.xlsx)")},
+                                              QStringLiteral("html"));
+    if (fileName.isEmpty())
         return;
-    const QString fileName = dialog.selectedFiles().constFirst();
     QString error;
     if (!ExportTo(fileName, &error)) {
         WriteLog(QStringLiteral("Export checksum verification report error: ") + error);
@@ -387,6 +389,6 @@ void TFrmVerifyResult::exportClicked() {
                                  QStringLiteral("The file has been exported. Do you want to open it now?")),
                        LangStrOr(QStringLiteral("str.confirm"), QStringLiteral("Confirm")),
                        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-    if (answer == QMessageBox::Yes)
+    if (answer == QMessageBox::Yes && !DialogsSuppressed())
         QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
 }

@@ -96,6 +96,7 @@ private:
     TVerifyReportModel* m_model = nullptr;
     std::vector<TVerifyReportRow> m_pending;
     QLabel* m_status = nullptr;
+    QString m_statusLine; // the last line a run reported
     QTableView* m_history = nullptr;
     std::array<QLineEdit*, dfCount> m_details{};
     std::array<QLabel*, dfCount> m_detailLabels{};
