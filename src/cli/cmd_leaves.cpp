@@ -22,14 +22,6 @@ int usage() {
     return 64;
 }
 
-// Tabs and line breaks inside a field would break the columns.
-QString field(QString s) {
-    s.replace(QLatin1Char('\t'), QLatin1Char(' '));
-    s.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    s.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return s;
-}
-
 } // namespace
 
 int RunLeaves(const QStringList& args) {
@@ -95,7 +87,7 @@ int RunLeaves(const QStringList& args) {
                                         leaf->title,         leaf->url};
                 QStringList cleaned;
                 for (const QString& c : cells)
-                    cleaned.append(field(c));
+                    cleaned.append(TabField(c));
                 print(cleaned.join(QLatin1Char('\t')) + QLatin1Char('\n'));
             }
         }

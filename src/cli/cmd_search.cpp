@@ -139,9 +139,9 @@ int RunSearch(const QStringList& args) {
                                       item.Type == ntSection ? QStringLiteral("section") : QStringLiteral("document")},
                                      {QStringLiteral("path"), row.Path}});
         } else {
-            QString line = row.Sequence + QLatin1Char('\t') + row.Title;
+            QString line = TabField(row.Sequence) + QLatin1Char('\t') + TabField(row.Title);
             if (item.Type == ntLeaf)
-                line += QLatin1Char('\t') + row.StatusText + QLatin1Char('\t') + row.Path;
+                line += QLatin1Char('\t') + TabField(row.StatusText) + QLatin1Char('\t') + TabField(row.Path);
             print(line + QLatin1Char('\n'));
         }
     }

@@ -132,9 +132,10 @@ int RunVerify(const QStringList& args) {
             return;
         }
         const QByteArray line =
-            (orDash(e->SubmInfo ? e->SubmInfo->SequenceNumber : QString()) % u'\t' % orDash(entryName(e)) % u'\t' %
-             GetVerifyStatusName(e->ChecksumVerifyStatus) % u'\t' % orDash(e->checksum) % u'\t' %
-             orDash(e->ActualChecksum) % u'\t' % orDash(e->url) % u'\n')
+            (TabField(orDash(e->SubmInfo ? e->SubmInfo->SequenceNumber : QString())) % u'\t' %
+             TabField(orDash(entryName(e))) % u'\t' % GetVerifyStatusName(e->ChecksumVerifyStatus) % u'\t' %
+             TabField(orDash(e->checksum)) % u'\t' % TabField(orDash(e->ActualChecksum)) % u'\t' %
+             TabField(orDash(e->url)) % u'\n')
                 .toLocal8Bit();
         std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
     });

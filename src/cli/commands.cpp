@@ -50,3 +50,11 @@ int openDossier(TDmParse& dm, TConfigItem& cfg, const QString& dir, TOpened& ope
     }
     return 0;
 }
+
+QString TabField(const QString& text) {
+    QString out = text;
+    for (QChar& c : out)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    return out;
+}

@@ -26,3 +26,7 @@ struct TOpened {
 // Prints the reason and returns a non-zero exit code when it is missing, not an eCTD dossier, or
 // no sequence of it could be read; 0 otherwise.
 int openDossier(TDmParse& dm, TConfigItem& cfg, const QString& dir, TOpened& opened);
+
+// A field of a tab-separated line: tabs, line breaks and other control characters (somebody
+// else's titles and file names may hold them) become blanks, so the columns cannot shift.
+QString TabField(const QString& text);

@@ -46,20 +46,14 @@ xmlNode* firstGeneral(xmlNode* rootNode) {
     return nullptr;
 }
 
-// Moves an unreadable configuration aside (one copy, the newest) and tells what happened. A rename
-// moves whatever the name points at without opening it, a named pipe as well.
+// Moves an unreadable configuration aside (one copy, the newest) and tells what happened.
 QString keepBadFile(const QString& fileName, QString error) {
     if (error.startsWith(fileName + QStringLiteral(": ")))
         error = error.mid(fileName.size() + 2);
     const QString bad = BadConfigFileName(fileName);
-    const QByteArray from = QFile::encodeName(fileName);
-    const QByteArray to = QFile::encodeName(bad);
-    bool moved = std::rename(from.constData(), to.constData()) == 0;
-    // A folder cannot replace a file of that name; the older copy goes first then.
-    if (!moved && !QFileInfo(bad).isDir() && std::remove(to.constData()) == 0)
-        moved = std::rename(from.constData(), to.constData()) == 0;
+    QString reason;
+    const bool moved = KeepFileAside(fileName, &reason);
     if (!moved) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         WriteLog(QStringLiteral("Cannot keep the unreadable settings file as ") + bad + QStringLiteral(": ") + reason);
         return FormatMessage(LangStrOr(QStringLiteral("msg.config.unreadable.not.kept"),
                                        QStringLiteral("The settings file '%s' could not be read (%s). The default "
@@ -76,7 +70,7 @@ QString keepBadFile(const QString& fileName, QString error) {
 } // namespace
 
 QString BadConfigFileName(const QString& fileName) {
-    return fileName + QStringLiteral(".bad");
+    return BadFileName(fileName);
 }
 
 QString LoadConfigItemFromXml(TConfigItem& cfg, const QString& fileName, TGlobalFilter* filter) {

@@ -1,6 +1,7 @@
 #include "app/folders.h"
 
 #include "app/safefile.h"
+#include "app/writetarget.h"
 
 #include "app/langmodule.h"
 
@@ -9,6 +10,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -132,8 +134,15 @@ bool CopyFileTo(const QString& source, const QString& dest, QString* error) {
             *error = QStringLiteral("Cannot open file \"%1\": %2").arg(source, reason);
         return false;
     }
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    const QString refusal = WriteTargetRefusal(target);
+    if (!refusal.isEmpty()) {
+        if (error)
+            *error = refusal;
+        return false;
+    }
+    // Copied through a temporary file that is renamed into place: a failure leaves no half copy.
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) {
         if (error)
             *error = QStringLiteral("Cannot create file \"%1\": %2").arg(target, out.errorString());
         return false;
@@ -148,6 +157,11 @@ bool CopyFileTo(const QString& source, const QString& dest, QString* error) {
         }
         if (n == 0)
             break;
+    }
+    if (!out.commit()) {
+        if (error)
+            *error = QStringLiteral("Cannot create file \"%1\": %2").arg(target, out.errorString());
+        return false;
     }
     return true;
 }

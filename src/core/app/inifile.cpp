@@ -1,9 +1,9 @@
 #include "app/inifile.h"
 
 #include "app/safefile.h"
+#include "app/writetarget.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <ini.h>
 
 namespace {
@@ -73,11 +73,5 @@ bool TIniFile::Save(const QString& path, QString* error) const {
         }
         out += e.key.toUtf8() + "=" + e.value.toUtf8() + "\n";
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return WriteFileAtomically(path, out, error);
 }

@@ -1,10 +1,13 @@
 #include "app/safefile.h"
 
+#include "app/writetarget.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -122,4 +125,27 @@ bool LiesInsideFolder(const QString& path, const QString& folder) {
     if (f == QLatin1String("/"))
         return p.size() > 1 && p.startsWith(QLatin1Char('/'));
     return p.size() > f.size() && p.startsWith(f) && p.at(f.size()) == QLatin1Char('/');
+}
+
+QString BadFileName(const QString& fileName) {
+    return fileName + QStringLiteral(".bad");
+}
+
+bool KeepFileAside(const QString& fileName, QString* reason) {
+    // Renaming inside a dossier changes it as much as writing does.
+    const QString refusal = WriteTargetRefusal(fileName);
+    if (!refusal.isEmpty()) {
+        if (reason)
+            *reason = refusal;
+        return false;
+    }
+    const QByteArray from = QFile::encodeName(fileName);
+    const QByteArray to = QFile::encodeName(BadFileName(fileName));
+    bool moved = std::rename(from.constData(), to.constData()) == 0;
+    // A folder cannot replace a file of that name; the older copy goes first then.
+    if (!moved && !QFileInfo(BadFileName(fileName)).isDir() && std::remove(to.constData()) == 0)
+        moved = std::rename(from.constData(), to.constData()) == 0;
+    if (!moved && reason)
+        *reason = QString::fromLocal8Bit(std::strerror(errno));
+    return moved;
 }

@@ -34,3 +34,9 @@ QString RealPath(const QString& path);
 // Whether path lies below folder once both are resolved (a symlink inside folder pointing
 // elsewhere is elsewhere). An empty folder holds nothing.
 bool LiesInsideFolder(const QString& path, const QString& folder);
+
+// Moves an unreadable file of the user's aside to fileName + ".bad" (one copy, the newest), so a
+// fresh file can take its place without losing it. A rename moves whatever the name points at
+// without opening it, a named pipe as well. False with reason set when it cannot be moved.
+QString BadFileName(const QString& fileName);
+bool KeepFileAside(const QString& fileName, QString* reason = nullptr);

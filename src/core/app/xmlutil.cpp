@@ -2,11 +2,11 @@
 
 #include "app/folders.h"
 #include "app/safefile.h"
+#include "app/writetarget.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 #include <cstring>
 #include <mutex>
@@ -330,19 +330,7 @@ bool saveAtomically(xmlDoc* doc, const QString& path, QString* error) {
             *error = QStringLiteral("cannot serialise XML document");
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    file.write(reinterpret_cast<const char*>(mem), size);
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return WriteFileAtomically(path, QByteArray(reinterpret_cast<const char*>(mem), size), error);
 }
 
 } // namespace qx

@@ -2,7 +2,9 @@
 
 #include "app/folders.h"
 #include "app/langmodule.h"
+#include "app/log.h"
 #include "app/safefile.h"
+#include "app/writetarget.h"
 #include "docs/doctabs.h"
 #include "model/dmparse.h"
 #include "nav/display.h"
@@ -12,10 +14,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -28,6 +30,11 @@ QString fileNotFoundText() {
 void setError(QString* error, const QString& text) {
     if (error)
         *error = text;
+}
+
+// Whether the file holds nothing but blanks (a file never written to): no bookmark is lost there.
+bool isBlankFile(const QString& fileName) {
+    return ReadRegularFile(fileName, kMaxSettingsFileBytes).trimmed().isEmpty();
 }
 
 } // namespace
@@ -114,8 +121,13 @@ std::vector<TOfflineNodeInfo> TBookmarkFile::Load(QString* error) const {
         return items;
     }
     QXmlStreamReader xml(&file);
-    if (!xml.readNextStartElement())
-        return items; // no document element yet
+    if (!xml.readNextStartElement()) {
+        // An empty file has no document element yet; anything else before the root (a blank line or
+        // text ahead of the declaration, a NUL, an encoding the reader does not know) is unreadable.
+        if (xml.hasError() && !isBlankFile(m_fileName))
+            setError(error, xml.errorString() + QStringLiteral(" in ") + m_fileName);
+        return items;
+    }
     while (xml.readNextStartElement()) {
         TOfflineNodeInfo item;
         while (xml.readNextStartElement()) {
@@ -152,12 +164,8 @@ std::vector<TOfflineNodeInfo> TBookmarkFile::Load(QString* error) const {
 }
 
 bool TBookmarkFile::write(const std::vector<TOfflineNodeInfo>& items, QString* error) const {
-    QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, file.errorString() + QStringLiteral(": ") + m_fileName);
-        return false;
-    }
-    QXmlStreamWriter xml(&file);
+    QByteArray bytes;
+    QXmlStreamWriter xml(&bytes);
     xml.setAutoFormatting(true);
     xml.writeStartDocument();
     xml.writeStartElement(QStringLiteral("workspace"));
@@ -175,16 +183,35 @@ bool TBookmarkFile::write(const std::vector<TOfflineNodeInfo>& items, QString* e
     }
     xml.writeEndElement();
     xml.writeEndDocument();
-    if (xml.hasError() || !file.commit()) {
-        setError(error, file.errorString() + QStringLiteral(": ") + m_fileName);
+    QString failure;
+    if (!WriteFileAtomically(m_fileName, bytes, &failure)) {
+        setError(error, failure + QStringLiteral(": ") + m_fileName);
         return false;
     }
     return true;
 }
 
-bool TBookmarkFile::Append(const TOfflineNodeInfo& item, QString* error) const {
+bool TBookmarkFile::Append(const TOfflineNodeInfo& item, QString* error, QString* keptAside) const {
     QString loadError;
     std::vector<TOfflineNodeInfo> items = Load(&loadError);
+    if (!loadError.isEmpty() && items.empty()) {
+        // Nothing of it could be read: it is kept for the user and a new file started, instead of
+        // the next bookmark replacing what it holds.
+        QString reason;
+        if (!KeepFileAside(m_fileName, &reason)) {
+            setError(error, loadError + QStringLiteral("; ") + reason);
+            return false;
+        }
+        WriteLog(QStringLiteral("Unreadable bookmark file kept as ") + BadFileName(m_fileName) +
+                 QStringLiteral(": ") + loadError);
+        if (keptAside)
+            *keptAside = FormatMessage(
+                LangStrOr(QStringLiteral("msg.bookmark.unreadable"),
+                          QStringLiteral("The bookmark file '%s' could not be read (%s). It was kept as '%s' and a "
+                                         "new bookmark file was started.")),
+                {QDir::toNativeSeparators(m_fileName), loadError, QDir::toNativeSeparators(BadFileName(m_fileName))});
+        loadError.clear();
+    }
     if (!loadError.isEmpty()) {
         // Rewriting would drop what could not be read.
         setError(error, loadError);
@@ -246,6 +273,10 @@ void TBookmarkList::Load(const QString& fileName) {
     m_rows = m_file.Load(&m_error);
 }
 
+QString TBookmarkList::TakeNotice() {
+    return std::exchange(m_notice, QString());
+}
+
 void TBookmarkList::Clear() {
     Load(QString());
 }
@@ -258,8 +289,11 @@ TBookmarkList::TAddResult TBookmarkList::Add(const TOfflineNodeInfo& item) {
         m_error = QStringLiteral("No dossier is open to keep bookmarks for.");
         return TAddResult::WriteFailed;
     }
-    if (!m_file.Append(item, &m_error))
+    QString keptAside;
+    if (!m_file.Append(item, &m_error, &keptAside))
         return TAddResult::WriteFailed;
+    if (!keptAside.isEmpty())
+        m_notice = keptAside;
     m_rows.push_back(item);
     return TAddResult::Added;
 }

@@ -64,7 +64,10 @@ public:
     // The bookmarks in file order. A missing file is an empty list. On a malformed file or a
     // "doc-image-index" that is no integer, the bookmarks read before it are returned and error says why.
     std::vector<TOfflineNodeInfo> Load(QString* error = nullptr) const;
-    bool Append(const TOfflineNodeInfo& item, QString* error = nullptr) const;
+    // Adds item at the end. A file of which nothing can be read (not XML, an unknown encoding,
+    // junk before the root) is kept as its name + ".bad" and a new file started; keptAside then
+    // holds the text telling the user. A file read partly is not rewritten (error says why).
+    bool Append(const TOfflineNodeInfo& item, QString* error = nullptr, QString* keptAside = nullptr) const;
     // Removes the first entry that is the same document as item; false when none is or on a write error.
     bool Remove(const TOfflineNodeInfo& item, QString* error = nullptr) const;
     // Empties the file (when it exists).
@@ -89,6 +92,8 @@ public:
     const std::vector<TOfflineNodeInfo>& Rows() const { return m_rows; }
     const QString& FileName() const { return m_file.FileName(); }
     QString LastError() const { return m_error; }
+    // What the user is to be told once after an add (an unreadable file kept aside); cleared by the call.
+    QString TakeNotice();
 
     // Clears the rows and reads them from fileName (an empty name: no dossier).
     void Load(const QString& fileName);
@@ -117,6 +122,7 @@ private:
     TBookmarkFile m_file{QString()};
     std::vector<TOfflineNodeInfo> m_rows;
     QString m_error;
+    QString m_notice;
     int m_sortColumn = -1;
     bool m_ascending = true;
 };

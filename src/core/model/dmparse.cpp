@@ -2,6 +2,7 @@
 
 #include "app/folders.h"
 #include "app/log.h"
+#include "app/writetarget.h"
 #include "model/leafindex_p.h"
 #include "model/regions.h"
 #include "regional/admintypes.h"
@@ -24,7 +25,9 @@ TDmParse::TDmParse()
     LoadUserSettings(UserSettings, system + QStringLiteral("UserSettings.xml"));
 }
 
-TDmParse::~TDmParse() = default;
+TDmParse::~TDmParse() {
+    ForgetOpenedDossierFolders(this);
+}
 
 void TDmParse::ParseTitleList() {
     const TBackboneInfoManager& m = BackboneInfoManager;

@@ -2,6 +2,7 @@
 
 #include "app/langmodule.h"
 #include "app/log.h"
+#include "app/writetarget.h"
 #include "app/xmlutil.h"
 #include "model/backboneload_p.h"
 #include "model/displaylookup.h"
@@ -103,6 +104,8 @@ TBackboneType TDmParse::OpenDossier(const QString& folder) {
     if (type == btSubmission)
         dtdFolders.append(QFileInfo(opened).absolutePath());
     qx::setDossierFolders(dtdFolders);
+    // Nothing the program writes may land in the folder now open.
+    SetOpenedDossierFolders(this, {opened});
     if (type == btNeeS) {
         // A NeeS folder has no backbones; nothing of the previous dossier stays.
         BackboneInfoManager.ClearBackboneInfoList();

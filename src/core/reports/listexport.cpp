@@ -1,11 +1,11 @@
 #include "reports/listexport.h"
 
 #include "app/langmodule.h"
+#include "app/writetarget.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStringEncoder>
 #include <QUrl>
 #include <optional>
@@ -16,6 +16,8 @@ bool SortAscending = true;
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+// The most characters a spreadsheet cell holds; libxlsxwriter refuses a longer string.
+constexpr qsizetype kMaxCellChars = 32767;
 
 QString applicationNumberLabel() {
     return LangStrOr(QStringLiteral("ectd.application.number"), QStringLiteral("Application Number"));
@@ -72,22 +74,10 @@ QString HtmlText(const QString& text) {
 }
 
 bool WriteExportLines(const QString& fileName, const QStringList& lines, QString* error, TTextEncoding encoding) {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
     const QString text = lines.join(kCrLf) + kCrLf;
     QStringEncoder encoder(encoding == TTextEncoding::Utf16Bom ? QStringConverter::Utf16LE : QStringConverter::Utf8,
                            QStringConverter::Flag::WriteBom);
-    file.write(encoder.encode(text));
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return WriteFileAtomically(fileName, encoder.encode(text), error);
 }
 
 bool ExportListViewToHtml(const QString& fileName, const TListViewData& list, const QString& title, QString* error) {
@@ -145,47 +135,59 @@ bool ExportListViewToText(const QString& fileName, const TListViewData& list, co
     return WriteExportLines(fileName, lines, error);
 }
 
+QString FitSpreadsheetCell(const QString& text) {
+    // The limit counts characters (code points), and a UTF-16 string has at least as many units.
+    if (text.size() <= kMaxCellChars)
+        return text;
+    const QList<uint> points = text.toUcs4();
+    if (points.size() <= kMaxCellChars)
+        return text;
+    const QString marker = SpreadsheetCellCutMarker();
+    const qsizetype keep = kMaxCellChars - marker.toUcs4().size();
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), keep) + marker;
+}
+
+QString SpreadsheetCellCutMarker() {
+    return LangStrOr(QStringLiteral("str.export.cell.cut"),
+                     QStringLiteral("[... cut: longer than a spreadsheet cell can hold]"));
+}
+
 bool WriteSpreadsheet(const QString& fileName, const std::vector<QStringList>& cells, QString* error) {
-    // The workbook is written beside the target and moved over it, so a failure leaves no half file.
-    const QString partial = fileName + QStringLiteral(".part");
-    const QByteArray partialName = QFile::encodeName(partial);
-    lxw_workbook_options options = {};
-    options.constant_memory = LXW_TRUE;
-    lxw_workbook* book = workbook_new_opt(partialName.constData(), &options);
-    if (!book) {
-        if (error)
-            *error = QStringLiteral("cannot create the workbook");
-        return false;
-    }
-    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
-    lxw_format* text = workbook_add_format(book);
-    format_set_num_format(text, "@");
-    lxw_error status = LXW_NO_ERROR;
-    for (size_t r = 0; r < cells.size() && status == LXW_NO_ERROR; ++r) {
-        for (int c = 0; c < cells[r].size() && status == LXW_NO_ERROR; ++c) {
-            const QString& value = cells[r].at(c);
-            if (value.isEmpty())
-                continue;
-            status = worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), value.toUtf8().constData(), text);
+    // The workbook is written in a private folder beside the target and moved over it, so a failure
+    // leaves no half file and nothing planted beside the target is opened.
+    return WriteThroughPrivateFolder(fileName, [&cells](const QString& path, QString* why) {
+        const QByteArray name = QFile::encodeName(path);
+        lxw_workbook_options options = {};
+        options.constant_memory = LXW_TRUE;
+        lxw_workbook* book = workbook_new_opt(name.constData(), &options);
+        if (!book) {
+            if (why)
+                *why = QStringLiteral("cannot create the workbook");
+            return false;
         }
-    }
-    const lxw_error closed = workbook_close(book);
-    if (status == LXW_NO_ERROR)
-        status = closed;
-    if (status != LXW_NO_ERROR) {
-        QFile::remove(partial);
-        if (error)
-            *error = QString::fromUtf8(lxw_strerror(status));
-        return false;
-    }
-    QFile::remove(fileName);
-    if (!QFile::rename(partial, fileName)) {
-        QFile::remove(partial);
-        if (error)
-            *error = QStringLiteral("cannot replace ") + fileName;
-        return false;
-    }
-    return true;
+        lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+        lxw_format* text = workbook_add_format(book);
+        format_set_num_format(text, "@");
+        lxw_error status = LXW_NO_ERROR;
+        for (size_t r = 0; r < cells.size() && status == LXW_NO_ERROR; ++r) {
+            for (int c = 0; c < cells[r].size() && status == LXW_NO_ERROR; ++c) {
+                const QString& value = cells[r].at(c);
+                if (value.isEmpty())
+                    continue;
+                status = worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c),
+                                                FitSpreadsheetCell(value).toUtf8().constData(), text);
+            }
+        }
+        const lxw_error closed = workbook_close(book);
+        if (status == LXW_NO_ERROR)
+            status = closed;
+        if (status != LXW_NO_ERROR) {
+            if (why)
+                *why = QString::fromUtf8(lxw_strerror(status));
+            return false;
+        }
+        return true;
+    }, error);
 }
 
 bool ExportListViewToExcel(const QString& fileName, const TListViewData& list, const QString& title, QString* error) {

@@ -29,7 +29,8 @@ QString HtmlText(const QString& text);
 // system read the dossier's non-ASCII text correctly (Linux has no ANSI code page to fall back on).
 enum class TTextEncoding { Utf8Bom, Utf16Bom };
 
-// Writes lines joined with CR LF, replacing the file. False with error set on failure.
+// Writes lines joined with CR LF, replacing the file. False with error set on failure, also when
+// the file lies inside an opened dossier.
 bool WriteExportLines(const QString& fileName, const QStringList& lines, QString* error = nullptr,
                       TTextEncoding encoding = TTextEncoding::Utf8Bom);
 
@@ -61,7 +62,12 @@ bool ExportListViewToExcel(const QString& fileName, const TListViewData& list, c
 
 // Writes rows of text cells to a spreadsheet: cells[r][c] goes to row r, column c (0-based), all
 // as text. The building block of every spreadsheet export.
+// Every writer refuses a target inside an opened dossier (app/writetarget.h).
 bool WriteSpreadsheet(const QString& fileName, const std::vector<QStringList>& cells, QString* error = nullptr);
+// A cell as a spreadsheet can hold it: text longer than its limit (32767 characters) is cut and
+// ends with SpreadsheetCellCutMarker, so one long value does not cost the whole workbook.
+QString FitSpreadsheetCell(const QString& text);
+QString SpreadsheetCellCutMarker();
 
 // The sort direction of the next column click in a report list; each report window sets it to
 // true when it is created and every click flips it.

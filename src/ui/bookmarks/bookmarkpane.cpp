@@ -101,6 +101,12 @@ void TBookmarkPane::showWriteError() {
     ShowMessageBox(this, QMessageBox::Warning, m_list.LastError(), QCoreApplication::applicationName());
 }
 
+void TBookmarkPane::showNotice() {
+    const QString notice = m_list.TakeNotice();
+    if (!notice.isEmpty())
+        ShowMessageBox(this, QMessageBox::Warning, notice, QCoreApplication::applicationName());
+}
+
 void TBookmarkPane::showExists(const TOfflineNodeInfo& item) {
     ShowMessageBox(this, QMessageBox::Information,
                    DmLang().GetCommonStr(QStringLiteral("msg.bookmark.exists")) + QStringLiteral("\r\n[") +
@@ -112,6 +118,7 @@ void TBookmarkPane::AddNode(const TItemNodeInfo& node, const TDmParse* parse) {
     const auto result = m_list.AddNode(node, parse, [this](const TOfflineNodeInfo& item) { showExists(item); });
     if (result == TBookmarkList::TAddResult::WriteFailed)
         showWriteError();
+    showNotice();
     refill();
 }
 
@@ -119,6 +126,7 @@ void TBookmarkPane::AddBranch(TVirtualTree& tree, TVirtualNode* node, const TDmP
     m_list.AddBranch(tree, node, parse, [this](const TOfflineNodeInfo& item) { showExists(item); });
     if (!m_list.LastError().isEmpty())
         showWriteError();
+    showNotice();
     refill();
 }
 

@@ -42,6 +42,8 @@ private:
     void refill();
     void updateMenu();
     void showWriteError();
+    // Tells the user once what the last add had to do (an unreadable file kept aside).
+    void showNotice();
     void showExists(const TOfflineNodeInfo& item);
 
     TBookmarkList m_list;

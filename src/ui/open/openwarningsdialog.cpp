@@ -1,6 +1,7 @@
 #include "ui/open/openwarningsdialog.h"
 
 #include "app/langmodule.h"
+#include "app/writetarget.h"
 #include "model/addsequence.h"
 #include "ui/app/formstrings.h"
 #include "ui/app/messages.h"
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStringEncoder>
 #include <QVBoxLayout>
 
@@ -56,20 +56,19 @@ TFrmOpenSubmErrorInfo::TFrmOpenSubmErrorInfo(const QStringList& entries, bool sh
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return;
         const QString file = dialog.selectedFiles().first();
-        if (!SaveText(file))
-            ShowMessageBox(this, QMessageBox::Warning, file, LangStrOr(QStringLiteral("str.warning"),
-                                                                       QStringLiteral("Warning")));
+        QString error;
+        if (!SaveText(file, &error))
+            ShowMessageBox(this, QMessageBox::Warning, error.isEmpty() ? file : error,
+                           LangStrOr(QStringLiteral("str.warning"), QStringLiteral("Warning")));
     });
     setFixedSize(620, 420);
 }
 
 bool TFrmOpenSubmErrorInfo::ShowWarningInfo() const { return m_check->isChecked(); }
 
-bool TFrmOpenSubmErrorInfo::SaveText(const QString& fileName) const {
+bool TFrmOpenSubmErrorInfo::SaveText(const QString& fileName, QString* error) const {
     QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
-    const QByteArray bytes = encoder.encode(m_text);
-    QSaveFile file(fileName);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    return WriteFileAtomically(fileName, encoder.encode(m_text), error);
 }
 
 void TFrmOpenSubmErrorInfo::showEvent(QShowEvent* event) {

@@ -14,7 +14,7 @@ public:
     bool ShowWarningInfo() const;
     QString WarningText() const { return m_text; }
     // Writes the text as UTF-16 (with byte-order mark); false when the file cannot be written.
-    bool SaveText(const QString& fileName) const;
+    bool SaveText(const QString& fileName, QString* error = nullptr) const;
 
 protected:
     void showEvent(QShowEvent* event) override;
