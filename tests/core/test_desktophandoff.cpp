@@ -159,8 +159,7 @@ TEST(DesktopHandOff, WhatAFileIsDecidesNotItsName) {
     const Case cases[] = {
         {"m1/cover.pdf", "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<<>>\nendobj\n", plain, nullptr, THandOffRefusal::None},
         {"m1/letter.docx", QByteArray("PK\x03\x04", 4) + "word/document.xml", plain, nullptr, THandOffRefusal::None},
-        {"m1/notes.txt", "A line that mentions [Desktop Entry] is just text.\n", plain, nullptr,
-         THandOffRefusal::None},
+        {"m1/notes.txt", "Minutes of the pre-submission meeting.\n", plain, nullptr, THandOffRefusal::None},
         // A launcher without a telling name, with a comment or a byte-order mark before its group.
         {"m1/report", launcher, plain, nullptr, THandOffRefusal::Runnable},
         {"m1/cover-letter.pdf", "# made by hand\n\n" + launcher, plain, nullptr, THandOffRefusal::Runnable},

@@ -160,7 +160,8 @@ TEST(RegionDetection, CanadianFileByItsNamespace) {
         QTemporaryDir dir;
         const RegionCase rc{c.rootName, "m1/ca/ca-regional.xml", m1, c.region, c.namespaces};
         QByteArray text = regionalXml(rc, envelope + module1(m1));
-        text.replace("<" + QByteArray(c.rootName) + " ", "<" + QByteArray(c.rootName) + " schema-version=\"2.2\" ");
+        const QByteArray open = QByteArray("<") + c.rootName + ' ';
+        text.replace(open, QByteArray(open + "schema-version=\"2.2\" "));
         Reader r;
         ASSERT_EQ(r.Dm.OpenDossier(makeSequence(dir, rc.path, text)), btApplication);
         const TSubmissionInfo& q = r.Only();
