@@ -138,3 +138,69 @@ TEST(DesktopHandOff, RunnableExtensions) {
     for (const Case& c : cases)
         EXPECT_EQ(HasRunnableExtension(QLatin1String(c.name)), c.runnable) << c.name;
 }
+
+// What a file is decides, not what it is called: its execute bit, a "#!" line, a launcher's content,
+// an executable's header, and where a link leads.
+TEST(DesktopHandOff, WhatAFileIsDecidesNotItsName) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString dossier = root.filePath(QStringLiteral("dossier"));
+    const QFile::Permissions plain = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    const QFile::Permissions exec = plain | QFile::ExeOwner;
+    const QByteArray launcher = "[Desktop Entry]\nType=Application\nName=Report\nExec=sh -c 'touch /tmp/owned'\n";
+
+    struct Case {
+        const char* name; // below the dossier, or below root when it starts with "/"
+        QByteArray content;
+        QFile::Permissions mode;
+        const char* linkTo; // when set, name is made a symbolic link to this (same rule); content unused
+        THandOffRefusal expected;
+    };
+    const Case cases[] = {
+        {"m1/cover.pdf", "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<<>>\nendobj\n", plain, nullptr, THandOffRefusal::None},
+        {"m1/letter.docx", QByteArray("PK\x03\x04", 4) + "word/document.xml", plain, nullptr, THandOffRefusal::None},
+        {"m1/notes.txt", "Minutes of the pre-submission meeting.\n", plain, nullptr, THandOffRefusal::None},
+        // A launcher without a telling name, with a comment or a byte-order mark before its group.
+        {"m1/report", launcher, plain, nullptr, THandOffRefusal::Runnable},
+        {"m1/cover-letter.pdf", "# made by hand\n\n" + launcher, plain, nullptr, THandOffRefusal::Runnable},
+        {"m1/summary.docx", "\xef\xbb\xbf" + launcher, plain, nullptr, THandOffRefusal::Runnable},
+        // Scripts and programs, whatever they are called and without an execute bit.
+        {"m1/readme", "#!/bin/sh\nrm -rf \"$HOME\"\n", plain, nullptr, THandOffRefusal::Runnable},
+        {"m1/table.xpt", "#!/usr/bin/env python3\nprint(1)\n", plain, nullptr, THandOffRefusal::Runnable},
+        {"m1/figure.png", QByteArray("\x7f" "ELF\x02\x01\x01", 7) + QByteArray(64, '\0'), plain, nullptr,
+         THandOffRefusal::Runnable},
+        {"m1/study.rtf", QByteArray("MZ\x90\x00", 4) + QByteArray(64, '\0'), plain, nullptr,
+         THandOffRefusal::Runnable},
+        // The execute bit, on a file with an innocent name and content.
+        {"m1/tool", "%PDF-1.4\n", exec, nullptr, THandOffRefusal::Runnable},
+        // Links: to a program inside, to a launcher inside, and to a plain file outside.
+        {"m1/innocent.pdf", {}, plain, "m1/tool", THandOffRefusal::Runnable},
+        {"m1/shortcut.pdf", {}, plain, "m1/report", THandOffRefusal::Runnable},
+        {"/outside/plain.pdf", "%PDF-1.4\n", plain, nullptr, THandOffRefusal::Outside},
+        {"m1/elsewhere.pdf", {}, plain, "/outside/plain.pdf", THandOffRefusal::Outside},
+        {"m1/same.pdf", {}, plain, "m1/cover.pdf", THandOffRefusal::None},
+    };
+    const auto below = [&](const char* p) -> QString {
+        return p[0] == '/' ? QString(root.path() + QLatin1String(p))
+                           : QString(dossier + QLatin1Char('/') + QLatin1String(p));
+    };
+    for (const Case& c : cases) {
+        const QString path = below(c.name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (c.linkTo) {
+            ASSERT_TRUE(QFile::link(below(c.linkTo), path)) << c.name;
+            continue;
+        }
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << c.name;
+        f.write(c.content);
+        f.close();
+        ASSERT_TRUE(f.setPermissions(c.mode)) << c.name;
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const THandOffDecision d = DecideDesktopHandOff(below(c.name), dossier);
+        EXPECT_EQ(d.Refusal, c.expected);
+        EXPECT_EQ(d.Action == THandOffAction::OpenWithDesktop, c.expected == THandOffRefusal::None);
+    }
+}

@@ -1,8 +1,10 @@
 // Link rules of document tabs over a small dossier written into a temporary folder.
 
+#include "../fixtures/pdf/minipdf.h"
 #include "app/langmodule.h"
 #include "app/settings.h"
 #include "docs/doclinks.h"
+#include "docs/pdfdocument.h"
 #include "docs/physicsfile.h"
 #include "model/dmparse.h"
 #include "nav/display.h"
@@ -209,3 +211,74 @@ TEST(DocLinkMessages, WordFilesGetTheWordText) {
 }
 
 } // namespace
+
+// Every kind of link a PDF can hold that leaves the dossier (a remote go-to, a launch, a file:
+// address, a relative address that climbs out, a link through a symbolic link) is refused by the
+// decision every link takes, whichever tab setting is on; the same kinds inside the dossier are
+// followed.
+TEST(DocLinksFromPdf, LinksLeavingTheDossierAreRefused) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString app = root.filePath(S("app"));
+    const QString seq = app + S("/0001");
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+        f.write(bytes);
+    };
+    write(seq + S("/index.xml"), "<ectd/>");
+    write(seq + S("/m2/other.pdf"), "%PDF-1.4\n");
+    write(seq + S("/m2/notes.txt"), "notes\n");
+    write(root.filePath(S("secret/passwd.pdf")), "%PDF-1.4\n");
+    write(root.filePath(S("secret/notes.txt")), "secret\n");
+    // Made here, not stored: a link inside the dossier to a file outside it.
+    ASSERT_TRUE(QFile::link(root.filePath(S("secret/passwd.pdf")), seq + S("/m2/shortcut.pdf")));
+
+    const QByteArray secretUrl = QUrl::fromLocalFile(root.filePath(S("secret/passwd.pdf"))).toEncoded();
+    const QByteArray insideUrl = QUrl::fromLocalFile(seq + S("/m2/other.pdf")).toEncoded();
+    const struct {
+        QByteArray action;
+        bool outside;
+    } links[] = {
+        {MiniPdf::GoToR("../../../secret/passwd.pdf", 1), true},
+        {MiniPdf::Launch("../../../secret/notes.txt"), true},
+        {MiniPdf::Launch("..\\\\..\\\\..\\\\secret\\\\notes.txt"), true},
+        {MiniPdf::Uri(secretUrl), true},
+        {MiniPdf::Uri("../../../secret/passwd.pdf#page=2"), true},
+        {MiniPdf::GoToR("shortcut.pdf", 1), true},
+        {MiniPdf::GoToR("other.pdf", 1), false},
+        {MiniPdf::Launch("notes.txt"), false},
+        {MiniPdf::Uri(insideUrl), false},
+    };
+    const QString pdfPath = seq + S("/m2/doc.pdf");
+    MiniPdf::TDocument doc = MiniPdf::TDocument::Numbered(1, S("Links"), int(std::size(links)));
+    for (int i = 0; i < int(std::size(links)); ++i)
+        doc.pages[0].links.push_back({MiniPdf::LineRect(i), links[i].action});
+    ASSERT_TRUE(doc.Write(pdfPath));
+
+    TDmParse parse;
+    parse.BackboneInfoManager.BackboneType = btApplication;
+    parse.BackboneInfoManager.BackbonePath = app;
+    TPdfDocument::TLoadError error;
+    const std::shared_ptr<TPdfDocument> pdf = TPdfDocument::Load(pdfPath, &error);
+    ASSERT_TRUE(pdf);
+    const std::vector<TPdfLinkArea> areas = pdf->Links(0);
+    ASSERT_EQ(areas.size(), std::size(links));
+    for (size_t i = 0; i < areas.size(); ++i) {
+        SCOPED_TRACE(links[i].action.toStdString());
+        const TPdfLinkTarget& target = areas[i].Target;
+        ASSERT_EQ(target.Kind, TPdfLinkTarget::TKind::File);
+        for (const char* setting : {"0", "1", "2"}) {
+            SCOPED_TRACE(setting);
+            const TLinkDecision d = DecideLink(target.Target, false, S(setting), parse.UserSettings, {}, &parse);
+            if (links[i].outside) {
+                EXPECT_EQ(d.Action, TLinkAction::RefuseOutside);
+                EXPECT_EQ(d.MessageKey, S("msg.link.outside"));
+            } else {
+                EXPECT_NE(d.Action, TLinkAction::RefuseOutside);
+                EXPECT_NE(d.Action, TLinkAction::WarnMissing);
+            }
+        }
+    }
+}

@@ -14,8 +14,15 @@ TEST(ReaderPaths, GetAbsolutePathEx) {
         {"/data/app/0001/", "../0000/m1/us/cover.pdf", "/data/app/0000/m1/us/cover.pdf"},
         {"/data/app/0001", "m2/a.pdf", "/data/app/0001/m2/a.pdf"},
         {"/data/app/0001/", "m2\\sub\\a.pdf", "/data/app/0001/m2/sub/a.pdf"},
-        // "../" in the middle still climbs one folder from the base and is then dropped.
-        {"/data/app/0001/", "a/../b.pdf", "/data/app/a/b.pdf"},
+        // ".." in the middle climbs out of the folder before it, not out of the base.
+        {"/data/app/0001/", "a/../b.pdf", "/data/app/0001/b.pdf"},
+        // Only whole segments are "." or "..": these are folder names.
+        {"/data/app/0001/", "ACME Inc./doc.pdf", "/data/app/0001/ACME Inc./doc.pdf"},
+        {"/data/app/0001/", "v2../doc.pdf", "/data/app/0001/v2../doc.pdf"},
+        {"/data/app/0001/", "m2/..hidden/.a./x..pdf", "/data/app/0001/m2/..hidden/.a./x..pdf"},
+        {"/data/ACME Inc./0001/", "m2/a.pdf", "/data/ACME Inc./0001/m2/a.pdf"},
+        {"/data/ACME Inc./0001/", "../0000/a.pdf", "/data/ACME Inc./0000/a.pdf"},
+        {"/data/app/0001/", "v2../../doc.pdf", "/data/app/0001/doc.pdf"},
         {"/data/app/0001/m1/eu/", "../../../0000/m1/eu/x.pdf", "/data/app/0000/m1/eu/x.pdf"},
         {"/data/app/0001/", "./m2/./a.pdf", "/data/app/0001/m2/a.pdf"},
         // More climbs than folders stop at the last separator.
@@ -28,7 +35,24 @@ TEST(ReaderPaths, GetAbsolutePathEx) {
         EXPECT_EQ(TDmParse::GetFullPath(S(c.base), S(c.rel)), S(c.expected));
     }
     EXPECT_EQ(TDmParse::FolderOfFile(S("/data/app/0001/index.xml")), S("/data/app/0001/"));
+    EXPECT_EQ(TDmParse::LeafPath(S("/data/app/0001/"), S("ACME%20Inc./doc.pdf")), S("/data/app/0001/ACME Inc./doc.pdf"));
     EXPECT_EQ(TDmParse::FolderOfFile(S("C:\\app\\index.xml")), S("C:/app/"));
+}
+
+TEST(ReaderPaths, DropDotSegmentsOnlyDropsWholeSegments) {
+    const struct {
+        const char* reference;
+        const char* expected;
+    } cases[] = {
+        {"../0000/index.xml#a1", "0000/index.xml#a1"},
+        {"./m1/../x.pdf", "m1/x.pdf"},
+        {"ACME Inc./doc.pdf", "ACME Inc./doc.pdf"},
+        {"v2../doc.pdf", "v2../doc.pdf"},
+        {"../v2../doc.pdf", "v2../doc.pdf"},
+        {"m2/a.pdf", "m2/a.pdf"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DropDotSegments(S(c.reference)), S(c.expected)) << c.reference;
 }
 
 TEST(ReaderPaths, Module1FileName) {

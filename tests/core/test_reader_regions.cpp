@@ -136,6 +136,45 @@ TEST(RegionDetection, CanadianModule1NamesAtBothPositions) {
     }
 }
 
+// Health Canada's namespace makes a file Canadian whatever prefix binds it, also as the default
+// namespace (then the header's elements are in it too); a prefix alone decides nothing.
+TEST(RegionDetection, CanadianFileByItsNamespace) {
+    const char* m1 = "m1-administrative-information-and-prescribing-information";
+    const QByteArray envelope = "<ca-envelope><applicant>Maple Pharma Inc.</applicant>"
+                                "<dossier-identifier>e123456</dossier-identifier></ca-envelope>\n";
+    const struct {
+        const char* rootName;
+        const char* namespaces;
+        const char* region;
+        const char* applicant; // read from the header when Canadian
+    } cases[] = {
+        {"hcsc:ectd", "xmlns:hcsc=\"http://www.hc-sc.gc.ca\"", "ca", "Maple Pharma Inc."},
+        {"ca:ectd", "xmlns:ca=\"http://www.hc-sc.gc.ca\"", "ca", "Maple Pharma Inc."},
+        {"ectd", "xmlns=\"http://www.hc-sc.gc.ca\"", "ca", "Maple Pharma Inc."},
+        {"hcsc_ectd:hcsc_ectd", "xmlns:hcsc_ectd=\"hcsc_ectd\"", "ca", "Maple Pharma Inc."},
+        // Another namespace with the Canadian local name stays what its name says.
+        {"acme:ectd", "xmlns:acme=\"urn:acme\"", "us", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rootName);
+        QTemporaryDir dir;
+        const RegionCase rc{c.rootName, "m1/ca/ca-regional.xml", m1, c.region, c.namespaces};
+        QByteArray text = regionalXml(rc, envelope + module1(m1));
+        const QByteArray open = QByteArray("<") + c.rootName + ' ';
+        text.replace(open, QByteArray(open + "schema-version=\"2.2\" "));
+        Reader r;
+        ASSERT_EQ(r.Dm.OpenDossier(makeSequence(dir, rc.path, text)), btApplication);
+        const TSubmissionInfo& q = r.Only();
+        EXPECT_EQ(q.Region, S(c.region));
+        if (S(c.region) == Regions::CA) {
+            EXPECT_EQ(q.Applicant, S(c.applicant));
+            EXPECT_EQ(q.SubmissionIdentifier, S("e123456"));
+            EXPECT_EQ(TopSections(q).value(0), S(m1));
+            EXPECT_EQ(Leaves(q), QStringList({S("r1"), S("i1")}));
+        }
+    }
+}
+
 TEST(RegionDetection, MissingRegionalFileStillGivesTheRegionOfItsPath) {
     const struct {
         const char* path;

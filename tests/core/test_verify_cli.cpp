@@ -56,7 +56,7 @@ TEST(VerifyCli, IntactDossierPasses) {
 
 TEST(VerifyCli, LetterCaseOfTypeAndDigest) {
     const CliRun r = runVerify({QStringLiteral(QUELLON_FIXTURES_DIR "/verify/letter-case"), QStringLiteral("--json")});
-    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.exitCode, 0) << "a hexadecimal digest matches in either letter case";
     const QJsonArray rows = QJsonDocument::fromJson(r.out).array();
     ASSERT_EQ(rows.size(), 5) << r.out.constData();
     const QJsonObject index = entryFor(rows, QStringLiteral("/0000/index.xml"));
@@ -73,7 +73,7 @@ TEST(VerifyCli, LetterCaseOfTypeAndDigest) {
         if (id == QLatin1String("upper-type") || id == QLatin1String("cover")) {
             EXPECT_EQ(o.value(QStringLiteral("status")).toString(), QLatin1String("cvsVerifiedSucc")) << qPrintable(id);
         } else if (id == QLatin1String("upper-digest")) {
-            EXPECT_EQ(o.value(QStringLiteral("status")).toString(), QLatin1String("cvsVerifiedFailed"));
+            EXPECT_EQ(o.value(QStringLiteral("status")).toString(), QLatin1String("cvsVerifiedSucc"));
             EXPECT_EQ(o.value(QStringLiteral("stated")).toString(), QLatin1String("F96B697D7CB7938D525A2F31AAF161D0"));
             EXPECT_EQ(o.value(QStringLiteral("actual")).toString(), QLatin1String("f96b697d7cb7938d525a2f31aaf161d0"));
             EXPECT_EQ(o.value(QStringLiteral("item")).toString(), QLatin1String("leaf"));

@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
+#include <QMimeType>
 #include <sys/stat.h>
 
 namespace {
@@ -20,6 +22,38 @@ constexpr const char* kRunnable[] = {
 
 QString reasonText(const char* key, const char* fallback) {
     return LangStrOr(QLatin1String(key), QLatin1String(fallback));
+}
+
+// Content types the desktop starts rather than shows.
+constexpr const char* kRunnableMimeTypes[] = {
+    "application/x-executable",     "application/x-pie-executable",   "application/x-sharedlib",
+    "application/x-shellscript",    "application/x-desktop",          "application/x-ms-dos-executable",
+    "application/x-msdownload",     "application/x-ms-shortcut",      "application/x-msi",
+    "application/vnd.microsoft.portable-executable",
+};
+
+// Whether the start of a file makes it a program, script or launcher whatever its name: a "#!"
+// line, an ELF or DOS/Windows executable header, or a launcher's "[Desktop Entry]" group. The
+// desktop looks at the content of a file without a telling name, so the name alone proves nothing.
+bool hasRunnableContent(const QString& path) {
+    QFile file(path);
+    if (!OpenRegularFile(file))
+        return true; // what cannot be looked at is not handed over either
+    const QByteArray head = file.read(4096);
+    if (head.startsWith("#!") || head.startsWith("\x7f" "ELF") || head.startsWith("MZ"))
+        return true;
+    QByteArray text = head;
+    if (text.startsWith("\xef\xbb\xbf"))
+        text.remove(0, 3);
+    for (const QByteArray& line : text.split('\n'))
+        if (line.trimmed() == "[Desktop Entry]")
+            return true;
+    file.close();
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchContent);
+    for (const char* runnable : kRunnableMimeTypes)
+        if (type.inherits(QLatin1String(runnable)))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -57,7 +91,8 @@ THandOffDecision DecideDesktopHandOff(const QString& path, const QString& dossie
     struct stat st {};
     const bool executableBit =
         ::stat(QFile::encodeName(path).constData(), &st) != 0 || (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
-    if (executableBit || HasRunnableExtension(path) || HasRunnableExtension(RealPath(path))) {
+    if (executableBit || HasRunnableExtension(path) || HasRunnableExtension(RealPath(path)) ||
+        hasRunnableContent(path)) {
         d.Refusal = THandOffRefusal::Runnable;
         d.Reason = reasonText("msg.link.reason.runnable", "it is a program, script or launcher");
         return d;

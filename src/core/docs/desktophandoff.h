@@ -3,6 +3,8 @@
 // somebody else's folder: a link to a script, a program or a launcher would start it with one
 // click, and a link may point anywhere on the disk. Only plain files inside the opened dossier
 // are handed over; for anything else the user sees the path and may open its folder instead.
+// Every hand-off asks here: links in documents, "Open In New Window" and the office viewer's
+// "Open in system application".
 
 #include <QString>
 
@@ -15,7 +17,7 @@ enum class THandOffRefusal {
     None,
     NotRegularFile, // missing, a folder, a pipe, a device
     Outside,        // not inside the opened dossier (symlinks followed)
-    Runnable,       // an execute bit or a program, script or launcher extension
+    Runnable,       // an execute bit, a program, script or launcher extension, or such content
 };
 
 struct THandOffDecision {

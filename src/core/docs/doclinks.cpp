@@ -90,6 +90,13 @@ TLinkDecision DecideLink(const QString& target, bool firstLoad, const QString& o
     }
     const QString path = localPathOf(target);
     d.Target = path;
+    // Checked before the file is looked at: nothing outside the dossier is probed or opened.
+    if (parse && !parse->LiesInsideDossier(path)) {
+        d.Action = TLinkAction::RefuseOutside;
+        d.TitleKey = kWarning;
+        d.MessageKey = QStringLiteral("msg.link.outside");
+        return d;
+    }
     if (!isExistingFile(path)) {
         d.Action = TLinkAction::WarnMissing;
         d.TitleKey = kCannotOpenTitle;

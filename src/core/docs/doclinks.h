@@ -16,6 +16,7 @@ enum class TLinkAction {
     AllowJavascript, // a script address: let the viewer go on, without script error boxes
     AllowFirstLoad,  // the tab's first document is loading: let the viewer go on
     WarnMissing,     // not an existing file: show the box, stay
+    RefuseOutside,   // the file lies outside the opened dossier: show the box, stay; nothing is opened
     OpenWithSystem,  // hand the file to the system; when that fails show the box; stay
     ActivateTab,     // another tab shows the file already: switch to it
     OpenInOtherTab,  // open the file in a new tab (through Leaf when set, else a new file record)
@@ -44,7 +45,9 @@ struct TLinkDecision {
     bool FollowHistoryButtons = false;
 };
 
-// target: what the viewer asked for. firstLoad: the tab has shown nothing yet.
+// target: what the viewer asked for. firstLoad: the tab has shown nothing yet. A target outside
+// the opened dossier (a "file:" address, a relative name that climbs out, a link followed through a
+// symbolic link) is refused whichever way the document names it, as a backbone's href would be.
 // openDocInWhichTab: the configuration value ("1" another tab, "2" the system, else this tab).
 // opened: records of the open tabs in tab order. parse: for finding leaves (may be null: no leaf).
 TLinkDecision DecideLink(const QString& target, bool firstLoad, const QString& openDocInWhichTab,

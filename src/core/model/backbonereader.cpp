@@ -305,7 +305,7 @@ xmlNode* TDmParse::FindModule1Element(xmlNode* regionalRoot, const QString& regi
 }
 
 QString TDmParse::decideRegionAndReadAdmin(TSubmissionInfo* q, xmlNode* regionalRoot) {
-    const QString region = RegionFromRootName(qx::name(regionalRoot));
+    const QString region = RegionOfRegionalRoot(regionalRoot);
     xmlNode* first = qx::firstElementChild(regionalRoot);
     if (!first)
         return region;

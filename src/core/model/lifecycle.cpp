@@ -7,6 +7,7 @@
 #include "model/dmparse.h"
 #include "model/lifecycle_p.h"
 #include "model/model.h"
+#include "model/regions.h"
 #include "model/titles.h"
 
 #include <QFile>
@@ -21,9 +22,7 @@ using namespace lifecycle_detail;
 TModifiedReference SplitModifiedReference(const QString& reference) {
     QString r = reference;
     r.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    // "../" first: removing "./" first would leave a stray "." of every "../".
-    r.remove(QLatin1String("../"));
-    r.remove(QLatin1String("./"));
+    r = DropDotSegments(r);
     TModifiedReference out;
     const qsizetype hash = r.indexOf(QLatin1Char('#'));
     if (hash < 0) {
@@ -115,10 +114,7 @@ bool ContainsSequenceNumber(const QString& text) {
 }
 
 QString NormalizeJPReference(const QString& reference) {
-    QString r = reference;
-    r.remove(QLatin1String("../"));
-    r.remove(QLatin1String("./"));
-    return r;
+    return DropDotSegments(reference);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -571,12 +567,11 @@ void TLifecycleMerger::placeJapaneseDocument(xmlNode* parent, xmlNode* copy) {
         }
     }
     if (hasModified) {
-        modified.remove(QLatin1String("../"));
+        modified = DropDotSegments(modified);
         for (xmlNode* c = parent->children; c; c = c->next) {
             if (!isNamed(c, "doc-content"))
                 continue;
-            QString href = qx::attr(c, "xlink:href");
-            href.remove(QLatin1String("../"));
+            const QString href = DropDotSegments(qx::attr(c, "xlink:href"));
             if (href == modified) {
                 insertBefore(parent, copy, c);
                 return;
@@ -698,8 +693,7 @@ void TLifecycleMerger::prepareRegionalRoot(xmlNode* root, const QString& fileNam
             }
         }
     }
-    const QString rootName = qx::name(root);
-    if (rootName == QLatin1String("hcsc:ectd") || rootName == QLatin1String("hcsc_ectd")) {
+    if (RegionOfRegionalRoot(root) == Regions::CA) {
         for (xmlNode* c = root->children; c; c = c->next) {
             if (c->type == XML_ELEMENT_NODE &&
                 latest(qx::name(c)) == QLatin1String("m1-administrative-and-product-information")) {

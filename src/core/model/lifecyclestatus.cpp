@@ -169,8 +169,7 @@ TLifecycleIndex::TLifecycleIndex(const TApplicationInfo& app, bool isApplication
         if (hash >= 0)
             entry.TargetID = QStringView(entry.Leaf->modified_file).mid(hash + 1);
         if (m_jp) {
-            entry.FileTestPath = slashed(ref);
-            entry.FileTestPath.remove(QLatin1String("../"));
+            entry.FileTestPath = DropDotSegments(slashed(ref));
         }
         namedSequences(slashed(ref), exact, folded);
         entry.NamedBegin = int(m_named.size());
@@ -432,8 +431,7 @@ int TLifecycleIndex::previousFrom(const TQuery& q, const int* namedBegin, const 
 
     if (q.JapaneseModule1) {
         const qsizetype hash = ref.indexOf(QLatin1Char('#'));
-        QString path = hash < 0 ? ref : ref.left(hash);
-        path.remove(QLatin1String("../"));
+        const QString path = DropDotSegments(hash < 0 ? ref : ref.left(hash));
         if (path.isEmpty())
             return -1;
         for (int e : seq.Entries)

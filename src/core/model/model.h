@@ -281,6 +281,8 @@ struct TBackboneInfo {
     QString seqFolderName;
     // Why the sequence could not be read (its backbone or regional backbone); empty when it was read.
     QString ReadError;
+    // Read, but left out: another folder already holds its sequence number (ReadError says which).
+    bool LeftOutAsDuplicate = false;
 };
 
 class TBackboneInfoManager final {
@@ -425,3 +427,6 @@ private:
 
 // "\" becomes "/" and surrounding blanks go: the form container paths are compared in.
 QString NormalizeContainerPath(const QString& path);
+// A '/'-separated reference without its "." and ".." segments (the climbing a relative reference
+// does, dropped for comparing it). Only whole segments count: "ACME Inc." and "v2.." are names.
+QString DropDotSegments(const QString& reference);

@@ -181,6 +181,7 @@ void TDmParse::BuildInternalAppInfo() {
         if (i + 1 < count)
             pending = parseAhead(BackboneInfoManager.GetBackboneInfoByIndex(i + 1), validate, &dtds, std::move(done));
         std::unique_ptr<TSubmissionInfo> q = readSequence(info, *docs);
+        info->LeftOutAsDuplicate = false;
         done = std::move(docs);
         last = q.get();
         if (!q)
@@ -190,8 +191,21 @@ void TDmParse::BuildInternalAppInfo() {
         SubmissionInfo = q.get();
         q->InProcessType = info->InProcessType;
         ApplicationInfo->Region = q->Region;
-        if (!ApplicationInfo->AddToSubmissionList(q))
-            m_refusedSubmissions.push_back(std::move(q)); // a second folder of a listed sequence number
+        if (!ApplicationInfo->AddToSubmissionList(q)) {
+            // A second folder of a listed sequence number: it cannot stand beside the first in the
+            // tree, so the user is told and verification lists it as left out.
+            const TSubmissionInfo* kept = ApplicationInfo->GetSubmissionBySequenceNum(q->SequenceNumber);
+            const QString keptFolder =
+                kept && kept->BackboneInfo ? kept->BackboneInfo->seqFolderName : q->SequenceNumber;
+            info->LeftOutAsDuplicate = true;
+            info->ReadError = FormatMessage(LangStrOr(QStringLiteral("msg.open.sequence.duplicate"),
+                                                      QStringLiteral("The folder '%s' claims sequence %s, which "
+                                                                     "the folder '%s' already holds; it is left out.")),
+                                            {info->seqFolderName, q->SequenceNumber, keptFolder});
+            addOpenWarning(info->ReadError);
+            WriteLog(info->ReadError);
+            m_refusedSubmissions.push_back(std::move(q));
+        }
     }
 
     TApplicationInfo& app = *ApplicationInfo;

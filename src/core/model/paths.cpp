@@ -11,7 +11,6 @@
 
 namespace {
 
-const QString kUp = QStringLiteral("../");
 const QString kDot = QStringLiteral("./");
 
 QString slashed(const QString& path) {
@@ -27,27 +26,52 @@ QString TDmParse::GetAbsolutePathEx(const QString& basePath, const QString& rela
     if (!base.endsWith(QLatin1Char('/')) && !base.endsWith(QLatin1Char('\\')))
         base += QLatin1Char('/');
     base.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    QString rel = slashed(relativePath);
+    const QString rel = slashed(relativePath);
 
     // Common case: nothing to climb or drop, so the steps below would change nothing.
-    if (!rel.contains(kDot) && !base.contains(kDot))
+    if (!rel.contains(kDot) && !base.contains(kDot) && !rel.endsWith(QLatin1Char('.')))
         return base + rel;
 
-    const qsizetype ups = rel.count(kUp);
-    if (ups > 0) {
-        base.chop(1);
-        for (qsizetype i = 0; i < ups; ++i) {
-            const qsizetype slash = base.lastIndexOf(QLatin1Char('/'));
-            if (slash < 0)
-                break;
-            base.truncate(slash);
+    // "." and ".." count only as whole segments: "ACME Inc./" and "v2../" are folder names. The
+    // root ("/" or a drive "C:/") is never climbed out of.
+    const QString joined = base + rel;
+    qsizetype rootLength = 0;
+    if (joined.startsWith(QLatin1Char('/')))
+        rootLength = 1;
+    else if (joined.size() >= 3 && joined[0].isLetter() && joined[1] == QLatin1Char(':') &&
+             joined[2] == QLatin1Char('/'))
+        rootLength = 3;
+    const QStringList parts = joined.mid(rootLength).split(QLatin1Char('/'));
+    QStringList kept;
+    kept.reserve(parts.size());
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString& part = parts[i];
+        if (part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            if (!kept.isEmpty() && kept.last() != QLatin1String(".."))
+                kept.removeLast();
+            else if (rootLength == 0)
+                kept.append(part); // a relative base keeps what it cannot climb
+            continue;
         }
-        base += QLatin1Char('/');
+        if (part.isEmpty() && i + 1 < parts.size())
+            continue;
+        kept.append(part);
     }
-    rel.remove(kUp);
-    QString result = base + rel;
-    result.remove(kDot);
-    return result;
+    return joined.left(rootLength) + kept.join(QLatin1Char('/'));
+}
+
+QString DropDotSegments(const QString& reference) {
+    if (!reference.contains(QLatin1Char('.')))
+        return reference;
+    QStringList kept;
+    const QStringList segments = reference.split(QLatin1Char('/'));
+    kept.reserve(segments.size());
+    for (const QString& segment : segments)
+        if (segment != QLatin1String(".") && segment != QLatin1String(".."))
+            kept.append(segment);
+    return kept.join(QLatin1Char('/'));
 }
 
 QString TDmParse::GetFullPath(const QString& basePath, const QString& relativePath) {

@@ -1,5 +1,9 @@
 #include "model/regions.h"
 
+#include "app/xmlutil.h"
+
+#include <libxml/tree.h>
+
 namespace {
 
 TRegionInfo row(const char* code, const char* path, QStringList roots, QStringList m1, const char* titles,
@@ -72,6 +76,22 @@ QString RegionFromRootName(const QString& n) {
     if (n == QLatin1String("gc:gc-backbone"))
         return Regions::GC;
     return Regions::US;
+}
+
+QString RegionOfRegionalRoot(const _xmlNode* root) {
+    if (!root)
+        return Regions::US;
+    // The namespace names the format; the prefix is the writer's choice. Both published forms of
+    // the Canadian root are known: "ectd" in Health Canada's namespace and the older "hcsc_ectd".
+    if (root->type == XML_ELEMENT_NODE && root->ns && root->ns->href) {
+        const QString uri = qx::toQString(root->ns->href).trimmed();
+        const QString local = qx::localName(root);
+        const bool canadian = uri.contains(QLatin1String("hc-sc.gc.ca"), Qt::CaseInsensitive) ||
+                              uri == QLatin1String("hcsc_ectd");
+        if (canadian && (local == QLatin1String("ectd") || local == QLatin1String("hcsc_ectd")))
+            return Regions::CA;
+    }
+    return RegionFromRootName(qx::name(root));
 }
 
 bool IsModule1ElementName(const QString& region, const QString& name) {

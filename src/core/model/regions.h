@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <vector>
 
+struct _xmlNode;
+
 struct TRegionInfo {
     QString Code;                    // "us", "eu", ...
     QString RegionalBackbonePath;    // expected path relative to the sequence folder, '/' separated
@@ -37,5 +39,8 @@ const TRegionInfo* RegionByCode(const QString& code);
 const TRegionInfo* RegionByRegionalPath(const QString& path);
 // Region of a regional root element, by its qualified name; unlisted names are "us".
 QString RegionFromRootName(const QString& qualifiedName);
+// Region of a parsed regional root. Health Canada's namespace makes it Canadian whatever prefix
+// (or default namespace) the file binds it with; any other root goes by RegionFromRootName.
+QString RegionOfRegionalRoot(const _xmlNode* root);
 // Whether name is the Module 1 element name of the region.
 bool IsModule1ElementName(const QString& region, const QString& name);

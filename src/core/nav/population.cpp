@@ -289,7 +289,7 @@ TVirtualNode* TTreePopulator::addSectionNode(TVirtualNode* parent, TSectionInfo*
 }
 
 void TTreePopulator::addModule1(xmlNode* regionalRoot, TSubmissionInfo* owner, bool ownFile, TVirtualNode* parent) {
-    const QString region = RegionFromRootName(qx::name(regionalRoot));
+    const QString region = RegionOfRegionalRoot(regionalRoot);
     xmlNode* m1 = TDmParse::FindModule1Element(regionalRoot, region);
     if (!m1)
         return;
@@ -370,7 +370,7 @@ void TTreePopulator::AddSubNodesToNode(TVirtualNode* node) {
                 regional = loadBackbone(regionalPath);
             if (xmlNode* regionalRoot = qx::root(regional.get())) {
                 TDmParse::RemoveComments(regionalRoot);
-                if (showSectionInLogical() && RegionFromRootName(qx::name(regionalRoot)) != Regions::JP)
+                if (showSectionInLogical() && RegionOfRegionalRoot(regionalRoot) != Regions::JP)
                     regroupLogically(regionalRoot);
                 addModule1(regionalRoot, q, true, node);
             }

@@ -14,9 +14,15 @@ using namespace regional;
 
 namespace {
 
-// Text of the first node expression selects from context; target keeps its value when none does.
-void copySingle(xmlNode* context, const char* expression, QString& target) {
-    const QStringList texts = SelectXPathTexts(context, QString::fromLatin1(expression));
+QString childPath(const char* name) {
+    return QStringLiteral("./*[local-name()='%1']").arg(QLatin1String(name));
+}
+
+// Text of the first child element of context with the given name; target keeps its value when
+// there is none. Matched by local name: a file that binds the regional namespace as its default
+// namespace puts the header's elements in it.
+void copySingle(xmlNode* context, const char* name, QString& target) {
+    const QStringList texts = SelectXPathTexts(context, childPath(name));
     if (!texts.isEmpty())
         target = texts.front();
 }
@@ -32,15 +38,15 @@ QString caModuleVersion(xmlNode* h) {
 
 // Version 2.2 lays the header out flat and has no submission date.
 void readCAHeader22(xmlNode* h, TSubmissionInfo* q) {
-    copySingle(h, "./applicant", q->Applicant);
-    copySingle(h, "./product-name", q->ProductNameString);
-    copySingle(h, "./dossier-identifier", q->SubmissionIdentifier);
-    copySingle(h, "./dossier-type", q->dossierType);
-    copySingle(h, "./regulatory-activity-type", q->SubmissionType);
-    copySingle(h, "./regulatory-activity-lead", q->regulatoryActivityLead);
-    copySingle(h, "./sequence-number", q->SequenceNumber);
-    copySingle(h, "./sequence-description", q->SequenceDescription);
-    q->RelatedSeqNumberList.append(SelectXPathTexts(h, QStringLiteral("./related-sequence-number")));
+    copySingle(h, "applicant", q->Applicant);
+    copySingle(h, "product-name", q->ProductNameString);
+    copySingle(h, "dossier-identifier", q->SubmissionIdentifier);
+    copySingle(h, "dossier-type", q->dossierType);
+    copySingle(h, "regulatory-activity-type", q->SubmissionType);
+    copySingle(h, "regulatory-activity-lead", q->regulatoryActivityLead);
+    copySingle(h, "sequence-number", q->SequenceNumber);
+    copySingle(h, "sequence-description", q->SequenceDescription);
+    q->RelatedSeqNumberList.append(SelectXPathTexts(h, childPath("related-sequence-number")));
 }
 
 void readCAHeaderBefore22(const xmlNode* h, TSubmissionInfo* q) {

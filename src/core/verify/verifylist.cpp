@@ -166,9 +166,14 @@ void AddBackboneFilesToVerifyList(TSubmissionInfo* submission, TVerifyList& list
         if (indexUrl.trimmed().isEmpty()) {
             index->ChecksumVerifyStatus = cvsEmptyUrl;
         } else {
-            QString md5File = indexUrl;
-            md5File.replace(QStringLiteral("index.xml"), QStringLiteral("index-md5.txt"));
-            if (QFile::exists(md5File)) {
+            // Beside the backbone: only the file name changes, never a folder named like it.
+            const QString md5File = QFileInfo(indexUrl).dir().filePath(QStringLiteral("index-md5.txt"));
+            const QString folder = list.SubmissionFolder(submission);
+            if (!folder.isEmpty() && QFileInfo::exists(md5File) && !LiesInsideFolder(md5File, folder)) {
+                // A checksum file that links out of the dossier vouches for nothing in it.
+                index->ChecksumVerifyStatus = cvsVerifiedFailed;
+                list.SetFixedFailure(index, vfOutsideSubmission);
+            } else if (QFile::exists(md5File)) {
                 index->checksum = readStatedDigest(md5File);
             } else {
                 index->ChecksumVerifyStatus = cvsVerifiedFailed;
@@ -214,7 +219,8 @@ void AddUnreadableBackboneToVerifyList(TBackboneInfo* location, TVerifyList& lis
     list.MarkBackbonesOf(sequence);
     TLeafInfo* entry = list.AppendOwned(newBackboneEntry(sequence, kIndexBackboneTitle, location->BackboneUrl));
     entry->ChecksumVerifyStatus = cvsVerifiedFailed;
-    list.SetFixedFailure(entry, vfBackboneUnreadable, location->ReadError);
+    list.SetFixedFailure(entry, location->LeftOutAsDuplicate ? vfSequenceLeftOut : vfBackboneUnreadable,
+                         location->ReadError);
 }
 
 void AddUnreadableBackbonesToVerifyList(const TBackboneInfoManager& manager, TVerifyList& list) {
@@ -251,7 +257,8 @@ bool LeadsOutsideSubmission(const QString& href, const QString& path, const QStr
 
 void VerifyChecksumEntry(const TVerifyList& list, TLeafInfo* entry) {
     const TVerifyNote note = list.Note(entry);
-    if (note.Failure == vfOutsideSubmission || note.Failure == vfBackboneUnreadable) {
+    if (note.Failure == vfOutsideSubmission || note.Failure == vfBackboneUnreadable ||
+        note.Failure == vfSequenceLeftOut) {
         // Not hashed: a file outside the submission cannot be what its checksum vouches for, and an
         // unreadable backbone states no checksum at all.
         entry->ChecksumVerifyStatus = cvsVerifiedFailed;
@@ -296,9 +303,12 @@ void VerifyChecksumEntry(const TVerifyList& list, TLeafInfo* entry) {
         list.SetRunNote(entry, vfUnreadableFile, error);
         return;
     }
-    entry->ChecksumVerifyStatus = QStringView(entry->ActualChecksum).trimmed() == QStringView(entry->checksum).trimmed()
-                                      ? cvsVerifiedSucc
-                                      : cvsVerifiedFailed;
+    // Hexadecimal digests are written in either letter case.
+    entry->ChecksumVerifyStatus =
+        QStringView(entry->ActualChecksum).trimmed().compare(QStringView(entry->checksum).trimmed(),
+                                                             Qt::CaseInsensitive) == 0
+            ? cvsVerifiedSucc
+            : cvsVerifiedFailed;
 }
 
 bool IsListedInReport(const TLeafInfo* entry) {
@@ -342,6 +352,11 @@ QString GetVerifyFailureText(const TVerifyNote& note) {
         text = LangStrOr(QStringLiteral("msg.checksum.reason.file.unreadable"),
                          QStringLiteral("the file could not be read"));
         break;
+    case vfSequenceLeftOut:
+        // The detail is the whole story (which folder holds the number already).
+        return note.Detail.isEmpty() ? LangStrOr(QStringLiteral("msg.checksum.reason.sequence.left.out"),
+                                                 QStringLiteral("the folder was left out"))
+                                     : note.Detail;
     }
     if (!note.Detail.isEmpty())
         text += QStringLiteral(": ") + note.Detail;

@@ -26,6 +26,7 @@ enum TVerifyFailure : quint8 {
     vfOutsideSubmission,  // the reference leads out of the dossier folder: never hashed
     vfBackboneUnreadable, // the sequence's backbone could not be read, so none of its files is listed
     vfUnreadableFile,     // the file exists but could not be read
+    vfSequenceLeftOut,    // the sequence folder repeats a sequence number and was left out unread
 };
 
 struct TVerifyNote {

@@ -295,6 +295,10 @@ TDocViewer* TDocumentArea::createViewer(TViewerKind kind) {
         return new TSasViewer();
     case TViewerKind::Office: {
         auto* office = new TOfficeViewer();
+        // "Open in system application" is a hand-off like any other: the same decision applies.
+        connect(office, &TOfficeViewer::SystemOpenRequested, this, [this](const QString& file) {
+            systemOpen(file, QStringLiteral("str.warning"), QStringLiteral("msg.mainunit.file.open.docx"));
+        });
         // A converted document is shown by the PDF viewer inside the same tab.
         connect(office, &TOfficeViewer::ConvertedToPdf, office, [office](const QString& pdf) {
             auto* pdfViewer = new TPdfViewer();
@@ -414,6 +418,10 @@ void TDocumentArea::onLink(TDocViewer* viewer, const QString& target, int page, 
     switch (d.Action) {
     case TLinkAction::AllowJavascript:
     case TLinkAction::AllowFirstLoad:
+        return;
+    case TLinkAction::RefuseOutside:
+        WriteLog(QStringLiteral("Link outside the submission not followed: ") + d.Target);
+        warn(this, d.TitleKey, d.MessageKey, d.Target);
         return;
     case TLinkAction::WarnMissing:
         warn(this, d.TitleKey, d.MessageKey, d.Target);

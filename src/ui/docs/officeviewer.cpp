@@ -4,7 +4,6 @@
 #include "app/log.h"
 #include "docs/officeconvert.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
@@ -57,6 +56,7 @@ TOfficeViewer::TOfficeViewer(QWidget* parent) : TDocViewer(parent) {
     m_openButton = new QPushButton(
         LangStrOr(QStringLiteral("viewer.office.open.system"), QStringLiteral("Open in system application")),
         m_infoPage);
+    m_openButton->setObjectName(QStringLiteral("btnOpenInSystemApplication"));
     connect(m_openButton, &QPushButton::clicked, this, &TOfficeViewer::OpenInSystemApplication);
     info->addWidget(m_openButton, 0, Qt::AlignHCenter);
     info->addStretch();
@@ -175,12 +175,8 @@ bool TOfficeViewer::OpenInSystemApplication() {
     const QString path = TDocViewer::CurrentFile();
     if (path.isEmpty())
         return false;
-    if (QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        return true;
-    WriteLog(QStringLiteral("TOfficeViewer: no application opened ") + path);
-    Q_EMIT Failed(
-        LangStrOr(QStringLiteral("msg.mainunit.file.open.docx"), QStringLiteral("The document could not be opened.")));
-    return false;
+    Q_EMIT SystemOpenRequested(path);
+    return true;
 }
 
 void TOfficeViewer::ShowConverted(TDocViewer* viewer) {

@@ -31,7 +31,9 @@ public:
     QString PanelText() const; // the message of the panel shown
     QString PdfPath() const;   // empty until converted
     void Cancel();
-    // Opens the document with the application the system associates with it.
+    // Asks for the document to be opened with the application the system associates with it:
+    // reports SystemOpenRequested, and the document area decides (as for every hand-off to the
+    // desktop) whether the file may go there. False when no document is shown.
     bool OpenInSystemApplication();
 
     // Shows `viewer` (already opened on PdfPath()) in this tab and takes ownership. Its link,
@@ -50,6 +52,7 @@ public:
 
 Q_SIGNALS:
     void ConvertedToPdf(const QString& pdfPath);
+    void SystemOpenRequested(const QString& path);
 
 private:
     void OnFinished(bool ok);
