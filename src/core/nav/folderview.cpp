@@ -204,7 +204,7 @@ void TFolderViewBuilder::BuildFolderView(TVirtualTree& tree, const QString& path
 }
 
 void TFolderViewBuilder::addFolderContents(TVirtualTree& tree, TVirtualNode* parent, const QString& folder) {
-    for (const QFileInfo& fi : listEntries(folder, Progress)) {
+    for (const QFileInfo& fi : listEntries(folder)) {
         const QString full = fi.absoluteFilePath();
         if (fi.isDir()) {
             TPhysicsFolderInfo* info = newFolder(full, fi.fileName());

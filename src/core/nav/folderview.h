@@ -81,9 +81,9 @@ public:
 
     // Which table-of-contents files the last folder view found (names compared in lower case).
     std::array<bool, size_t(TNeeSToc::Count)> TocFound{};
-    // Called after each entry of a folder or NeeS view is read or added: a large dossier holds tens
-    // of thousands of files, and the caller may let window events through meanwhile. It must not
-    // touch the tree.
+    // Called after each entry of a folder view is added, and for a NeeS view after each entry is
+    // read, merged or added: a large dossier holds tens of thousands of files, and the caller may
+    // let window events through meanwhile. It must not touch the tree.
     std::function<void()> Progress;
     // The merged top-level entries of the last NeeS view.
     std::vector<std::unique_ptr<TNeESCumulative>> FolderStructList;
