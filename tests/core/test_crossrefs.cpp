@@ -95,6 +95,43 @@ TEST_F(CrossRefs, LeafAndSequenceRequestsListTheOtherLeavesOfTheirFiles) {
     EXPECT_EQ(names(BuildReferrencedFileList(parse, &sequence)), QStringList({"0000/a"}));
 }
 
+TEST_F(CrossRefs, ManyLeavesOfOneFileAreListedByWhoAsks) {
+    // One file used by leaves of three sequences, twice under the same ID in two of them, and a
+    // second file shared by two sequences.
+    WriteSequence(dir.path(), "0000",
+                  Leaf("a", "m5/f.pdf", "A") + Leaf("a", "m5/f.pdf", "A twice") + Leaf("u", "m5/u.pdf", "Unique"));
+    WriteSequence(dir.path(), "0001",
+                  Leaf("a", "../0000/m5/f.pdf", "A again") + Leaf("b", "../0000/m5/f.pdf", "B") +
+                      Leaf("x", "m5/x.pdf", "X"));
+    WriteSequence(dir.path(), "0002",
+                  Leaf("c", "../0000/m5/f.pdf", "C") + Leaf("c", "../0000/m5/f.pdf", "C twice") +
+                      Leaf("x2", "../0001/m5/x.pdf", "X again"));
+    open();
+    TItemNodeInfo s0, s1, s2;
+    for (auto [r, seq] : {std::pair{&s0, "0000"}, std::pair{&s1, "0001"}, std::pair{&s2, "0002"}}) {
+        r->NodeType = ntSubmission;
+        r->SubmInfo = parse.ApplicationInfo->GetSubmissionBySequenceNum(QLatin1String(seq));
+    }
+    const struct {
+        const char* asked;
+        const TItemNodeInfo* record;
+        QStringList listed;
+    } cases[] = {
+        {"application",
+         nullptr,
+         {"0000/a", "0000/a", "0001/a", "0001/b", "0001/x", "0002/c", "0002/c", "0002/x2"}},
+        // All of the sequence's leaves of f share one ID: its own leaves of f are not listed.
+        {"sequence 0000", &s0, {"0001/a", "0001/b", "0002/c", "0002/c"}},
+        // Two IDs of f in the sequence: each lists the other, and every other leaf of f is listed.
+        {"sequence 0001", &s1, {"0000/a", "0000/a", "0001/a", "0001/b", "0002/c", "0002/c", "0002/x2"}},
+        {"sequence 0002", &s2, {"0000/a", "0000/a", "0001/a", "0001/b", "0001/x"}},
+        {"leaf 0002/c", record("0002", "c"), {"0000/a", "0000/a", "0001/a", "0001/b"}},
+        {"leaf 0001/b", record("0001", "b"), {"0000/a", "0000/a", "0001/a", "0002/c", "0002/c"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(names(BuildReferrencedFileList(parse, c.record)), c.listed) << c.asked;
+}
+
 TEST_F(CrossRefs, FileUsedInTwoSequencesIsOneFileNodeWithTwoSequenceBranches) {
     WriteSequence(dir.path(), "0000", Leaf("a", "m5/a.pdf", "A"));
     WriteSequence(dir.path(), "0003", Leaf("a3", "../0000/m5/a.pdf", "A again"));

@@ -106,6 +106,45 @@ TEST(NeeSViewTest, SequencesMergeIntoOneTreeWithEachFileLabelled) {
     EXPECT_EQ(files, 8);
 }
 
+TEST(NeeSViewTest, FoldersMergeByTheirWholePathNotTheirName) {
+    // Folders named alike at other places ("a" in m1 and m2, "m1" inside m3), folders that only a
+    // later sequence has, and files directly inside the sequences.
+    QTemporaryDir dir;
+    for (const char* f : {"0000/ctd-toc.pdf", "0000/m1/m1-toc.pdf", "0000/m1/a/x.pdf", "0000/m2/m2-toc.pdf",
+                          "0001/ctd-toc.pdf", "0001/m1/m1-toc.pdf", "0001/m1/a/y.pdf", "0001/m1/b/z.pdf",
+                          "0001/m3/m3-toc.pdf", "0001/m3/m1/deep.pdf", "0002/ctd-toc.pdf", "0002/m2/m2-toc.pdf",
+                          "0002/m2/a/w.pdf", "0002/notes.pdf"})
+        WriteFile(dir.path(), QLatin1String(f), "%PDF");
+    TVirtualTree tree;
+    TFolderViewBuilder builder;
+    ASSERT_TRUE(builder.BuildNeeSView(tree, dir.path(), QStringLiteral("Cumulative View")));
+    EXPECT_EQ(dump(tree, NeeSViewText), "Cumulative View\n"
+                                        "  ctd-toc.pdf (0000)\n"
+                                        "  m1\n"
+                                        "    a\n"
+                                        "      x.pdf (0000)\n"
+                                        "      y.pdf (0001)\n"
+                                        "    m1-toc.pdf (0000)\n"
+                                        "    b\n"
+                                        "      z.pdf (0001)\n"
+                                        "    m1-toc.pdf (0001)\n"
+                                        "  m2\n"
+                                        "    m2-toc.pdf (0000)\n"
+                                        "    a\n"
+                                        "      w.pdf (0002)\n"
+                                        "    m2-toc.pdf (0002)\n"
+                                        "  ctd-toc.pdf (0001)\n"
+                                        "  m3\n"
+                                        "    m1\n"
+                                        "      deep.pdf (0001)\n"
+                                        "    m3-toc.pdf (0001)\n"
+                                        "  ctd-toc.pdf (0002)\n"
+                                        "  notes.pdf (0002)\n");
+    // A second build starts from nothing: the same tree, not one merged into the first.
+    ASSERT_TRUE(builder.BuildNeeSView(tree, dir.path(), QStringLiteral("Cumulative View")));
+    EXPECT_EQ(tree.TotalCount(), 22);
+}
+
 TEST(NeeSViewTest, NotNeeSLeavesTheTreeEmpty) {
     QTemporaryDir dir;
     writeNeeS(dir.path());

@@ -217,6 +217,28 @@ TEST_F(StudyView, DocumentsWithoutTagsShareOneStudyDocumentsTag) {
                                                   "        A<0000>", "        B leaf<0000>"}));
 }
 
+TEST_F(StudyView, EachTagShowsEveryDocumentThatCarriesItOnce) {
+    // Tags shared by several documents, a tag named twice by one document, one name under two
+    // info-types and a document without tags.
+    WriteSequence(
+        app(), "0000",
+        Leaf("a", "m5/s-1/a.pdf", "A leaf") + Leaf("b", "m5/s-1/b.pdf", "B leaf") + Leaf("c", "m5/s-1/c.pdf", "C leaf") +
+            Leaf("d", "m5/s-1/d.pdf", "D leaf") + Leaf("e", "m5/s-1/e.pdf", "E leaf") +
+            Leaf("stf", "m5/s-1/stf-s-1.xml", "File"),
+        {{"m5/s-1/stf-s-1.xml",
+          StfXml("S-1", "Study one", {},
+                 Doc("../../index.xml#a", "A", Tag("synopsis") + Tag("body")) +
+                     Doc("../../index.xml#b", "B", Tag("body") + Tag("body")) +
+                     Doc("../../index.xml#c", "C", Tag("body", "local")) +
+                     Doc("../../index.xml#d", "D", Tag("appendix")) + Doc("../../index.xml#e", "E"))}});
+    build();
+    EXPECT_EQ(dump(view->Outline()),
+              QStringList({kM5, kM53, "    <S-1> Study one", "      [ich] appendix", "        D<0000>",
+                           "      [ich] body", "        A<0000>", "        B<0000>", "      [local] body",
+                           "        C<0000>", "      Study Documents", "        E<0000>", "      [ich] synopsis",
+                           "        A<0000>"}));
+}
+
 TEST_F(StudyView, CategoryViewGroupsStudiesByNameInfoTypeAndValue) {
     QString leaves;
     QList<QPair<QString, QByteArray>> files;

@@ -5,18 +5,40 @@
 #include "nav/virtualtree.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace {
 
 constexpr const char* kTocNames[] = {"ctd-toc.pdf", "m1-toc.pdf", "m2-toc.pdf",
                                      "m3-toc.pdf",  "m4-toc.pdf", "m5-toc.pdf"};
 
-// Entries of a folder by name, folders and files interleaved; an unreadable folder has none.
-QFileInfoList listEntries(const QString& folder) {
-    return QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                                      QDir::Name | QDir::IgnoreCase);
+constexpr QDir::Filters kEntryFilters = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+
+// Entries of a folder by name without regard to case, folders and files interleaved (names equal
+// that way keep the order read); an unreadable folder has none. tick, when set, is called per
+// entry read: one folder may hold a hundred thousand files.
+QFileInfoList listEntries(const QString& folder, const std::function<void()>& tick = {}) {
+    std::vector<std::pair<QString, QFileInfo>> named;
+    QDirIterator it(folder, kEntryFilters);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo fi = it.fileInfo();
+        named.emplace_back(fi.fileName(), fi);
+        if (tick)
+            tick();
+    }
+    std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) {
+        return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
+    });
+    QFileInfoList entries;
+    entries.reserve(qsizetype(named.size()));
+    for (auto& n : named)
+        entries.append(std::move(n.second));
+    return entries;
 }
 
 // A folder the scan goes into: a real folder, not a link to one.
@@ -61,10 +83,15 @@ TNeESCumulative* searchDown(std::vector<std::unique_ptr<TNeESCumulative>>& list,
     return nullptr;
 }
 
-bool hasFileNamed(const QString& folder, const QString& name) {
-    for (const QFileInfo& fi : listEntries(folder))
-        if (!fi.isDir() && fi.fileName().compare(name, Qt::CaseInsensitive) == 0)
+bool hasFileNamed(const QString& folder, const QString& name, const std::function<void()>& tick) {
+    QDirIterator it(folder, kEntryFilters);
+    while (it.hasNext()) {
+        it.next();
+        if (tick)
+            tick();
+        if (it.fileName().compare(name, Qt::CaseInsensitive) == 0 && !it.fileInfo().isDir())
             return true;
+    }
     return false;
 }
 
@@ -110,19 +137,21 @@ QString NeeSTocFileName(TNeeSToc which) {
     return i < std::size(kTocNames) ? QLatin1String(kTocNames[i]) : QString();
 }
 
-bool IsNeeSFolder(const QString& path) {
+bool IsNeeSFolder(const QString& path, const std::function<void()>& progress) {
     const QFileInfo root(path);
     if (path.isEmpty() || !root.isDir())
         return false;
     bool anySequence = false;
-    for (const QFileInfo& sequence : listEntries(path)) {
+    for (const QFileInfo& sequence : listEntries(path, progress)) {
         if (!sequence.isDir())
             continue;
         anySequence = true;
-        if (!isSequenceName(sequence.fileName()) || !hasFileNamed(sequence.filePath(), QStringLiteral("ctd-toc.pdf")))
+        if (!isSequenceName(sequence.fileName()) ||
+            !hasFileNamed(sequence.filePath(), QStringLiteral("ctd-toc.pdf"), progress))
             return false;
-        for (const QFileInfo& module : listEntries(sequence.filePath())) {
-            if (module.isDir() && !hasFileNamed(module.filePath(), module.fileName() + QStringLiteral("-toc.pdf")))
+        for (const QFileInfo& module : listEntries(sequence.filePath(), progress)) {
+            if (module.isDir() &&
+                !hasFileNamed(module.filePath(), module.fileName() + QStringLiteral("-toc.pdf"), progress))
                 return false;
         }
     }
@@ -150,6 +179,7 @@ TPhysicsFileInfo* TFolderViewBuilder::newFile(const QString& path, const QString
 
 void TFolderViewBuilder::Clear(TVirtualTree& tree) {
     tree.Clear();
+    m_neesFolders.clear();
     FolderStructList.clear();
     TocFound = {};
     m_folders.clear();
@@ -206,9 +236,9 @@ void TFolderViewBuilder::addFolderContents(TVirtualTree& tree, TVirtualNode* par
 
 bool TFolderViewBuilder::BuildNeeSView(TVirtualTree& tree, const QString& path, const QString& rootCaption) {
     Clear(tree);
-    if (!IsNeeSFolder(path))
+    if (!IsNeeSFolder(path, Progress))
         return false;
-    for (const QFileInfo& sequence : listEntries(path))
+    for (const QFileInfo& sequence : listEntries(path, Progress))
         if (sequence.isDir())
             scanSequence(sequence.fileName(), sequence.absoluteFilePath(), 1, QString(), QString());
 
@@ -229,7 +259,7 @@ bool TFolderViewBuilder::BuildNeeSView(TVirtualTree& tree, const QString& path, 
 
 void TFolderViewBuilder::scanSequence(const QString& sequence, const QString& folder, int depth,
                                       const QString& parentName, const QString& relative) {
-    for (const QFileInfo& fi : listEntries(folder)) {
+    for (const QFileInfo& fi : listEntries(folder, Progress)) {
         auto item = std::make_unique<TNeESCumulative>();
         item->SequenceNum = sequence;
         item->DisplayString = fi.fileName();
@@ -239,10 +269,33 @@ void TFolderViewBuilder::scanSequence(const QString& sequence, const QString& fo
         item->RelativePath = relative.isEmpty() ? fi.fileName() : relative + QLatin1Char('/') + fi.fileName();
         item->ABSPath = fi.absoluteFilePath();
         const QString itemRelative = item->RelativePath;
-        MergeNeESItem(FolderStructList, std::move(item));
+        mergeScanned(std::move(item));
+        if (Progress)
+            Progress();
         if (enterable(fi))
             scanSequence(sequence, fi.absoluteFilePath(), depth + 1, fi.fileName(), itemRelative);
     }
+}
+
+// The scan lists every folder before its entries, so the folder an entry belongs in is already
+// merged and is the only one with that relative path: looking it up gives what MergeNeESItem's
+// search of the whole structure finds.
+void TFolderViewBuilder::mergeScanned(std::unique_ptr<TNeESCumulative> item) {
+    const bool folder = item->LevelType == ltFolder;
+    if (folder && m_neesFolders.contains(item->RelativePath))
+        return;
+    const QString relative = item->RelativePath;
+    TNeESCumulative* parent = item->LevelDepth > 1 ? m_neesFolders.value(folderPart(relative), nullptr) : nullptr;
+    TNeESCumulative* merged = nullptr;
+    if (parent && isParentOf(*parent, *item)) {
+        parent->ChildList.push_back(std::move(item));
+        merged = parent->ChildList.back().get();
+    } else {
+        FolderStructList.push_back(std::move(item));
+        merged = FolderStructList.back().get();
+    }
+    if (folder)
+        m_neesFolders.insert(relative, merged);
 }
 
 void TFolderViewBuilder::addNeeSNodes(TVirtualTree& tree, TVirtualNode* parent, TNeESCumulative* item) {
@@ -259,6 +312,8 @@ void TFolderViewBuilder::addNeeSNodes(TVirtualTree& tree, TVirtualNode* parent, 
             d.PhysicsFolderInfo = newFolder(item->ABSPath, item->DisplayString);
         }
     });
+    if (Progress)
+        Progress();
     for (auto& child : item->ChildList)
         addNeeSNodes(tree, node, child.get());
 }

@@ -12,6 +12,7 @@
 #include "nav/popuprules.h"
 
 #include <QColor>
+#include <QHash>
 #include <QString>
 #include <array>
 #include <functional>
@@ -59,7 +60,8 @@ QString NeeSTocFileName(TNeeSToc which);
 // Whether path is a NeeS folder: it has subfolders, every one named with four digits, holding
 // "ctd-toc.pdf", and every folder directly inside a sequence holds "<its name>-toc.pdf". File
 // names are compared without regard to case, as on the systems these folders are made on.
-bool IsNeeSFolder(const QString& path);
+// progress, when given, is called per directory entry read.
+bool IsNeeSFolder(const QString& path, const std::function<void()>& progress = {});
 
 // Builds and owns the records of one folder or NeeS tree. Clear the tree (or Build again) before
 // this object goes away; the tree's records point into it.
@@ -79,8 +81,9 @@ public:
 
     // Which table-of-contents files the last folder view found (names compared in lower case).
     std::array<bool, size_t(TNeeSToc::Count)> TocFound{};
-    // Called after each entry of a folder view is added: a large dossier holds tens of thousands
-    // of files, and the caller may let window events through meanwhile. It must not touch the tree.
+    // Called after each entry of a folder view is added, and for a NeeS view after each entry is
+    // read, merged or added: a large dossier holds tens of thousands of files, and the caller may
+    // let window events through meanwhile. It must not touch the tree.
     std::function<void()> Progress;
     // The merged top-level entries of the last NeeS view.
     std::vector<std::unique_ptr<TNeESCumulative>> FolderStructList;
@@ -89,10 +92,14 @@ private:
     void addFolderContents(TVirtualTree& tree, TVirtualNode* parent, const QString& folder);
     void scanSequence(const QString& sequence, const QString& folder, int depth, const QString& parentName,
                       const QString& relative);
+    void mergeScanned(std::unique_ptr<TNeESCumulative> item);
     void addNeeSNodes(TVirtualTree& tree, TVirtualNode* parent, TNeESCumulative* item);
     TPhysicsFolderInfo* newFolder(const QString& path, const QString& name);
     TPhysicsFileInfo* newFile(const QString& path, const QString& name, qint64 size);
 
+    // The merged NeeS folders by relative path, so that each entry of a scan finds the folder it
+    // merges into, or its parent, without searching the whole structure.
+    QHash<QString, TNeESCumulative*> m_neesFolders;
     std::vector<std::unique_ptr<TPhysicsFolderInfo>> m_folders;
     std::vector<std::unique_ptr<TPhysicsFileInfo>> m_files;
 };

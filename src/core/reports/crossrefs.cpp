@@ -75,10 +75,6 @@ std::vector<TLeafInfo*> BuildReferrencedFileList(const TDmParse& parse, const TI
     if (parse.BackboneInfoManager.BackboneType == btNeeS)
         return result;
     const std::vector<TLeafInfo*> all = applicationLeaves(parse);
-    QHash<QString, std::vector<TLeafInfo*>> byUrl;
-    byUrl.reserve(qsizetype(all.size()));
-    for (TLeafInfo* l : all)
-        byUrl[l->url].push_back(l);
 
     std::vector<const TLeafInfo*> asked;
     if (record && record->NodeType == ntLeaf && record->LeafInfo) {
@@ -90,26 +86,31 @@ std::vector<TLeafInfo*> BuildReferrencedFileList(const TDmParse& parse, const TI
     } else if (!record) {
         asked.assign(all.begin(), all.end());
     }
-    QSet<const TLeafInfo*> listed;
+    // A leaf is listed when some asked leaf shares its file and differs from it in sequence or ID.
+    // Per file it is enough to know one asked leaf and whether another asked leaf differs from
+    // that one: then every leaf of the file differs from one of them. So one pass over the asked
+    // leaves and one over the application's, however many leaves share a file.
+    struct TAskedFile {
+        const TLeafInfo* First = nullptr;
+        bool Mixed = false;
+    };
+    QHash<QString, TAskedFile> files;
+    files.reserve(qsizetype(asked.size()));
     for (const TLeafInfo* a : asked) {
-        if (stop && stop->load(std::memory_order_relaxed))
-            break;
-        const auto it = byUrl.constFind(a->url);
-        if (it == byUrl.cend() || it->size() < 2)
-            continue;
-        for (TLeafInfo* other : *it)
-            if (differ(*a, *other) && !listed.contains(other)) {
-                listed.insert(other);
-                result.push_back(other);
-            }
+        TAskedFile& f = files[a->url];
+        if (!f.First)
+            f.First = a;
+        else if (!f.Mixed && differ(*f.First, *a))
+            f.Mixed = true;
     }
-    // The whole application lists each file's leaves in reading order.
-    if (!record || record->NodeType == ntSubmission) {
-        std::vector<TLeafInfo*> ordered;
-        for (TLeafInfo* l : all)
-            if (listed.contains(l))
-                ordered.push_back(l);
-        result.swap(ordered);
+    // Each file's leaves in reading order.
+    size_t seen = 0;
+    for (TLeafInfo* l : all) {
+        if (stop && (++seen & 0xfff) == 0 && stop->load(std::memory_order_relaxed))
+            return {};
+        const auto it = files.constFind(l->url);
+        if (it != files.cend() && (it->Mixed || differ(*it->First, *l)))
+            result.push_back(l);
     }
     return result;
 }

@@ -27,7 +27,7 @@ QString GetLeafRelativePath(const TLeafInfo& leaf);
 // of the sequence's leaves; nullptr gives those of the whole application (or the single opened
 // sequence). Sequences oldest first, leaves in reading order. Empty for a NeeS folder. Reads only the
 // model, never a tree.
-// A set stop flag ends the work early with what was found so far.
+// A set stop flag ends the work early with an empty list.
 std::vector<TLeafInfo*> BuildReferrencedFileList(const TDmParse& parse, const TItemNodeInfo* record,
                                                  const std::atomic<bool>* stop = nullptr);
 

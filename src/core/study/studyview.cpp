@@ -98,6 +98,10 @@ struct TTagKey {
     bool operator==(const TTagKey&) const = default;
 };
 
+size_t qHash(const TTagKey& key, size_t seed = 0) {
+    return qHashMulti(seed, key.Name, key.InfoType);
+}
+
 } // namespace
 
 bool IsBackbone33(const TDmParse& parse) {
@@ -109,7 +113,11 @@ bool IsBackbone33(const TDmParse& parse) {
 }
 
 void LoadStudyNode(TDmParse& parse, TVirtualTree& tree, TVirtualNode* studyNode, TTOCViewType view,
-                   const TConfigItem* config) {
+                   const TConfigItem* config, const std::function<void()>& progress) {
+    const auto step = [&progress] {
+        if (progress)
+            progress();
+    };
     if (!studyNode || studyNode->Data().NodeType != ntSTFCompositeSection || !studyNode->Data().STFLeafInfo)
         return;
     TSTFLeafInfo& study = *studyNode->Data().STFLeafInfo;
@@ -141,6 +149,7 @@ void LoadStudyNode(TDmParse& parse, TVirtualTree& tree, TVirtualNode* studyNode,
     std::vector<std::unique_ptr<TSTFDocContent>> kept;
     for (auto& file : files) {
         for (auto& doc : file->STFDocContentList) {
+            step();
             const TLeafInfo* linked = doc->LinkLeafInfo;
             if (!linked || taken.count(linked))
                 continue;
@@ -173,37 +182,51 @@ void LoadStudyNode(TDmParse& parse, TVirtualTree& tree, TVirtualNode* studyNode,
     study.STFDocContentList = std::move(kept);
     study.GotDetailInfo = true;
 
-    // The distinct tags in order of name; each remembers the document and position that introduced it.
+    // The distinct tags in order of name; each remembers the document and position that introduced
+    // it and, in order, the documents that carry it (a study may tag every document differently).
     struct TTagEntry {
         TTagKey Key;
         int DocIndex = -1;
         int TagIndex = -1;
+        std::vector<int> Docs;
     };
     std::vector<TTagEntry> tags;
-    std::vector<std::vector<TTagKey>> docTags(study.STFDocContentList.size());
+    QHash<TTagKey, size_t> tagIndex;
     for (size_t i = 0; i < study.STFDocContentList.size(); ++i) {
+        step();
         const TSTFDocContent& doc = *study.STFDocContentList[i];
         const auto* list = &doc.STFFileTagList;
         if (list->empty() && doc.ParentContentBlock)
             list = &doc.ParentContentBlock->STFFileTagList;
-        std::vector<TTagKey>& mine = docTags[i];
+        std::vector<TTagKey> mine;
         if (list->empty())
             mine.push_back({kStudyDocuments, kStudyDocuments});
         for (size_t t = 0; t < list->size(); ++t)
             mine.push_back({(*list)[t]->Name, (*list)[t]->InfoType});
         for (size_t t = 0; t < mine.size(); ++t) {
-            const bool known =
-                std::any_of(tags.begin(), tags.end(), [&](const TTagEntry& e) { return e.Key == mine[t]; });
-            if (!known)
-                tags.push_back({mine[t], int(i), list->empty() ? -1 : int(t)});
+            const auto known = tagIndex.constFind(mine[t]);
+            size_t at = 0;
+            if (known == tagIndex.cend()) {
+                at = tags.size();
+                tagIndex.insert(mine[t], at);
+                tags.push_back({mine[t], int(i), list->empty() ? -1 : int(t), {}});
+            } else {
+                at = *known;
+            }
+            // A document that names a tag twice still shows once below it.
+            std::vector<int>& docs = tags[at].Docs;
+            if (docs.empty() || docs.back() != int(i))
+                docs.push_back(int(i));
         }
     }
+    tagIndex.clear();
     std::stable_sort(tags.begin(), tags.end(), [](const TTagEntry& a, const TTagEntry& b) {
         return a.Key.Name.compare(b.Key.Name, Qt::CaseInsensitive) < 0;
     });
 
     tree.BeginUpdate();
     for (const TTagEntry& tag : tags) {
+        step();
         TVirtualNode* tagNode = tree.AddChild(studyNode, [&](TVirtualNode* n) {
             TItemNodeInfo& r = n->Data();
             r.NodeType = ntSTFSection;
@@ -216,10 +239,7 @@ void LoadStudyNode(TDmParse& parse, TVirtualTree& tree, TVirtualNode* studyNode,
         });
         // A later version of a document goes below the node of the version it acts on.
         QHash<const TLeafInfo*, TVirtualNode*> byLeaf;
-        for (size_t i = 0; i < study.STFDocContentList.size(); ++i) {
-            const auto& mine = docTags[i];
-            if (std::find(mine.begin(), mine.end(), tag.Key) == mine.end())
-                continue;
+        for (const int i : tag.Docs) {
             TLeafInfo* linked = study.STFDocContentList[i]->LinkLeafInfo;
             TVirtualNode* parent = tagNode;
             const QString& op = linked->operation;
@@ -265,7 +285,7 @@ void TStudyView::attach(TVirtualTree& tree) {
     tree.SetOnInitChildren([this, &tree](TVirtualNode* node) {
         if (node->Data().NodeType != ntSTFCompositeSection)
             return;
-        LoadStudyNode(m_parse, tree, node, ViewType, m_config);
+        LoadStudyNode(m_parse, tree, node, ViewType, m_config, [this] { pendingEvents(); });
         if (OnStudyLoaded)
             OnStudyLoaded(tree, node);
     });

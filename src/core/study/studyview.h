@@ -41,8 +41,10 @@ bool IsBackbone33(const TDmParse& parse);
 // Fills an expanded study node (its first child the loading placeholder) with one node per file tag
 // and under each the study's documents carrying that tag. The current view keeps only the documents
 // still in force, each once; the cumulative view keeps all. Works for any tree holding study nodes.
+// progress, when given, is called between documents: a study may list a hundred thousand of them
+// and the caller may let window events through meanwhile (without touching this tree).
 void LoadStudyNode(TDmParse& parse, TVirtualTree& tree, TVirtualNode* studyNode, TTOCViewType view,
-                   const TConfigItem* config = nullptr);
+                   const TConfigItem* config = nullptr, const std::function<void()>& progress = {});
 
 class TStudyView final {
 public:

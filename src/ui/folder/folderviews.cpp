@@ -151,18 +151,21 @@ void TFolderViews::activate(TWhich which, TVirtualNode* node) {
 
 bool TFolderViews::Build(const QString& path) {
     // Window events (but not input) get through every few dozen milliseconds while a large
-    // dossier's files are listed.
+    // dossier's files are listed and its NeeS sequences merged (the opening shows the busy cursor).
     QElapsedTimer sinceEvents;
     sinceEvents.start();
-    m_builders[FolderView].Progress = [&sinceEvents] {
+    const auto progress = [&sinceEvents] {
         if (sinceEvents.elapsed() >= 20) {
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             sinceEvents.start();
         }
     };
+    m_builders[FolderView].Progress = progress;
     m_builders[FolderView].BuildFolderView(m_trees[FolderView], path);
     m_builders[FolderView].Progress = nullptr;
+    m_builders[NeeSView].Progress = progress;
     const bool nees = m_builders[NeeSView].BuildNeeSView(m_trees[NeeSView], path, neesRootCaption());
+    m_builders[NeeSView].Progress = nullptr;
     for (TVirtualTree& tree : m_trees)
         if (TVirtualNode* root = tree.GetFirst())
             FocusNode(TWhich(&tree - m_trees.data()), root);

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -42,7 +43,12 @@ TStudyPage::TStudyPage(TDmParse& parse, TNodeDisplayState& state, const TConfigI
     m_pages->addTab(m_categoryView, QString());
     ChangeLanguage();
     connect(m_pages, &QTabWidget::currentChanged, this, &TStudyPage::pageChanged);
-    m_view->ProcessPendingEvents = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    m_view->ProcessPendingEvents = [this] {
+        const bool nested = m_inPendingEvents;
+        m_inPendingEvents = true;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        m_inPendingEvents = nested;
+    };
     m_view->ShowStatusText = [this](const QString& text) { Q_EMIT StatusText(text); };
     m_view->OnStudyLoaded = [this](TVirtualTree& tree, TVirtualNode* study) { Q_EMIT StudyLoaded(&tree, study); };
 }
@@ -84,13 +90,33 @@ public:
 
 private:
     void dropPage() {
-        if (!m_page.m_building && !m_page.m_view->IsEmpty())
-            m_page.Invalidate();
+        if (m_page.m_building || m_page.m_view->IsEmpty())
+            return;
+        // Events let through while a study loads must not free the node being filled: the page
+        // goes once the load is over.
+        if (m_page.m_inPendingEvents) {
+            m_page.dropWhenIdle();
+            return;
+        }
+        m_page.Invalidate();
     }
     TStudyPage& m_page;
     TVirtualTree& m_toc;
     bool m_attached = true;
 };
+
+void TStudyPage::dropWhenIdle() {
+    if (m_dropPending)
+        return;
+    m_dropPending = true;
+    QTimer::singleShot(50, this, [this] {
+        m_dropPending = false;
+        if (m_inPendingEvents)
+            dropWhenIdle();
+        else if (!m_building && !m_view->IsEmpty())
+            Invalidate();
+    });
+}
 
 void TStudyPage::WatchTableOfContents(TVirtualTree& toc) {
     m_watch = std::make_unique<TSourceWatch>(*this, toc);

@@ -85,6 +85,11 @@ private:
     TTreeModel* m_categoryModel = nullptr;
     bool m_needsBuild = true;
     bool m_building = false;
+    // Window events are being let through from inside a build or a study's load.
+    bool m_inPendingEvents = false;
+    bool m_dropPending = false;
+    // Invalidates the page once no build or load is under way.
+    void dropWhenIdle();
     class TSourceWatch;
     std::unique_ptr<TSourceWatch> m_watch;
 };
