@@ -411,7 +411,7 @@ public:
     }
 
 private:
-    bool m_isApplication;
+    [[maybe_unused]] bool m_isApplication;
     bool m_jp = false;
     std::vector<TSubmissionInfo*> m_seqs;
 
