@@ -1,5 +1,6 @@
 #include "ui/nav/mainmenus.h"
 
+#include "app/langmodule.h"
 #include "ui/nav/menuicons.h"
 
 #include <QAction>
@@ -110,7 +111,7 @@ void TMainMenus::Build(QMainWindow* window) {
     Help->addSeparator();
     About = item(Help, "miAbout", "&About...");
 
-    ToolBar = window->addToolBar(QStringLiteral("Toolbar"));
+    ToolBar = window->addToolBar(LangStrOr(QStringLiteral("str.toolbar"), QStringLiteral("Toolbar")));
     ToolBar->setObjectName(QStringLiteral("tbMain"));
     ToolBar->setMovable(false);
     ToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
