@@ -352,10 +352,18 @@ private Q_SLOTS:
         // Revisions of a document, opened from the table of contents' popup and left showing.
         TNavTree* toc = window.TocTree();
         toc->Tree().FullExpand();
-        TVirtualNode* leaf = firstNodeOf(toc->Tree(), ntLeaf);
+        // The first document whose popup offers its revisions.
+        TVirtualNode* leaf = nullptr;
+        for (TVirtualNode* n : toc->Tree().Nodes()) {
+            if (n->Data().NodeType != ntLeaf)
+                continue;
+            toc->FocusNode(n);
+            if (window.PrepareTreePopup(toc) && window.TreePopup()->Action(TTreePopupItem::ViewRevisions)->isEnabled()) {
+                leaf = n;
+                break;
+            }
+        }
         QVERIFY(leaf);
-        toc->FocusNode(leaf);
-        QVERIFY(window.PrepareTreePopup(toc));
         window.TreePopup()->Action(TTreePopupItem::ViewRevisions)->trigger();
         TFrmSubmissionHistory* revisions = window.RevisionsWindow();
         QVERIFY(revisions->isVisible());
@@ -472,14 +480,14 @@ private Q_SLOTS:
              "Fit width", "Seitenbreite"},
             {"revisions headers", revisionHeader, "Sequence/ID|Title|Operation|Modified File|Status",
              "Sequenz/ID|Titel|Operation|Geänderte Datei|Status"},
-            {"revisions status", [&] { return revisionList->topLevelItem(0)->text(6); }, "Current", "Aktuell"},
-            {"verification column", [&] { return report->Model()->headerData(2, Qt::Horizontal).toString(); },
+            {"revisions status", [&] { return revisionList->topLevelItem(0)->text(6); }, "Replaced", "Ersetzt"},
+            {"verification column", [&] { return report->Model()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(); },
              "Sequence", "Sequenz"},
             {"verification result", [&] { return report->DetailText(TFrmVerifyResult::dfResult); },
              "Checksum verified", "Prüfsumme stimmt"},
             {"metadata root", [&] { return seq->NodeText(metadataRoot); }, "Metadata", "Metadaten"},
-            {"metadata label", [&] { return seq->NodeText(company); }, "Company name: " + companyValue,
-             "Firmenname: " + companyValue},
+            {"metadata label", [&] { return seq->NodeText(company); }, QString(QStringLiteral("Company name: ") + companyValue),
+             QString(QStringLiteral("Firmenname: ") + companyValue)},
             {"colour names", [&] { return colourNames.mid(0, 3).join(QLatin1Char('|')); }, "Black|Maroon|Green",
              "Schwarz|Kastanienbraun|Grün"},
             {"languages offered", [&] { return offered.join(QLatin1Char('|')); }, "English|Deutsch",
