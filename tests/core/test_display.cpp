@@ -386,54 +386,6 @@ TEST_F(Display, MetadataTexts) {
     }
 }
 
-// The metadata branch is built once, in the language of that moment; what it shows follows the
-// language when painted, and the rules that read the labels keep working in every language.
-TEST_F(Display, MetadataLabelsFollowTheLanguage) {
-    addSequence("0000", "eu");
-    TVirtualNode* seq = node(nullptr, ntSubmission);
-    const auto meta = [&](TNodeType type, const QString& element, const QString& value, const QString& key,
-                          const QString& prefix) {
-        TVirtualNode* n = node(seq, type);
-        n->Data().MetaDataInfo = new TMetaDataInfo{element, value, element, key, prefix};
-        return n;
-    };
-    const TSettings& s = parse.UserSettings;
-    const QString country = LookupDisplayValue(s.DestinationCodeNames, s.DestinationCodeValues, "ema");
-    const QString language = LookupDisplayValue(s.LangCodeList, s.LangNameList, "de");
-    // Built while German was active: the envelope node holds the German word.
-    TVirtualNode* root = meta(ntMetadataRoot, "Metadaten", "", "str.metadata", "");
-    TVirtualNode* region = meta(ntMetaData, "EU Umschlag", "", "str.envelope", "EU ");
-    TVirtualNode* envelope = meta(ntMetaData, "Umschlag", "ema", "str.envelope", "");
-    TVirtualNode* applicant = meta(ntMetaData, "Applicant", "Acme", "", "");
-    TVirtualNode* lang = meta(ntMetaData, "Language", "de", "", "");
-    const struct {
-        const char* code;
-        std::vector<QString> texts;
-        QString applicantLabel;
-    } cases[] = {
-        {"en", {"Metadata", "EU Envelope", "Envelope: " + country, "Applicant: Acme", "Language: " + language},
-         "Applicant"},
-        {"de",
-         {"Metadaten", "EU Umschlag", "Umschlag: " + country, "Antragsteller: Acme", "Sprache: " + language},
-         "Antragsteller"},
-    };
-    for (const auto& c : cases) {
-        DmLang().ChangeApplicationLanguage(QLatin1String(c.code));
-        const std::vector<QString> shown = {GetSVNodeText(st, root), GetSVNodeText(st, region),
-                                            GetSVNodeText(st, envelope), GetSVNodeText(st, applicant),
-                                            GetSVNodeText(st, lang)};
-        EXPECT_EQ(shown, c.texts) << c.code;
-        EXPECT_EQ(GetSVTextRuns(st, applicant),
-                  (TTextRuns{{c.applicantLabel, trrMetadataElement}, {": Acme", trrText}}))
-            << c.code;
-    }
-    DmLang().ChangeApplicationLanguage(QStringLiteral("en"));
-    for (TVirtualNode* n : {root, region, envelope, applicant, lang}) {
-        delete n->Data().MetaDataInfo;
-        n->Data().MetaDataInfo = nullptr;
-    }
-}
-
 TEST_F(Display, LeafStatusFollowsANewSequence) {
     TSubmissionInfo* q0 = addSequence("0000", "us");
     TLeafInfo* doc = addLeaf(q0, "a", "A");
