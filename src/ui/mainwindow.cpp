@@ -19,6 +19,7 @@
 #include "ui/docs/documentarea.h"
 #include "ui/docs/docviewer.h"
 #include "ui/docs/pagecontrol.h"
+#include "ui/docs/pdfviewer.h"
 #include "ui/filters/filtercontroller.h"
 #include "ui/folder/folderviews.h"
 #include "ui/nav/menuicons.h"
@@ -1048,6 +1049,13 @@ void TFrmMain::ChangeLanguage(const QString& lang) {
     m_bookmarkCommands->ChangeLanguage();
     for (TFrameStudy* frame : m_docArea->findChildren<TFrameStudy*>())
         frame->ChangeLanguage();
+    for (TPdfViewer* viewer : m_docArea->findChildren<TPdfViewer*>())
+        viewer->ChangeLanguage();
+    m_docArea->FillDocumentMenu(m_menus.Document);
+    if (m_history)
+        m_history->ChangeLanguage();
+    if (m_verifyForm && m_verifyForm->isVisible())
+        m_verifyForm->ChangeLanguage();
     WriteConfigItemToXml();
 }
 

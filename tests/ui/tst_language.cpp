@@ -13,17 +13,29 @@
 #include "ui/docs/documentarea.h"
 #include "ui/folder/folderviews.h"
 #include "ui/mainwindow.h"
+#include "ui/nav/mainmenus.h"
 #include "ui/nav/thinbar.h"
 #include "ui/nav/treepopup.h"
 #include "ui/navtree.h"
+#include "ui/options/configdialog.h"
+#include "ui/revisions/submissionhistory.h"
 #include "ui/search/searchcontroller.h"
+#include "ui/search/searchdialog.h"
 #include "ui/search/searchpane.h"
 #include "ui/study/studyframe.h"
 #include "ui/study/studypage.h"
+#include "nav/metadatanodes.h"
+#include "ui/verify/verifycontroller.h"
 #include "ui/verify/verifyresult.h"
 #include "ui_support.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDockWidget>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QToolButton>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -94,10 +106,15 @@ struct TProbe {
     QString German;
 };
 
-// Switches to German and back, checking every probe in each language.
-void checkSwitching(TFrmMain& window, const std::vector<TProbe>& probes) {
+// Switches to German and back, checking every probe in each language. switchTo changes the
+// language (by default directly through the main window).
+void checkSwitching(TFrmMain& window, const std::vector<TProbe>& probes,
+                    const std::function<void(const QString&)>& switchTo = {}) {
     for (const QString& lang : {QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("en")}) {
-        window.ChangeLanguage(lang);
+        if (switchTo)
+            switchTo(lang);
+        else
+            window.ChangeLanguage(lang);
         for (const TProbe& p : probes) {
             const QString expected = lang == QLatin1String("de") ? p.German : p.English;
             const QString text = p.Text();
@@ -318,6 +335,168 @@ private Q_SLOTS:
              "Kumulierte Ansicht"},
         };
         checkSwitching(window, probes);
+    }
+
+    // What the user reads in the search dialog, the document tabs, the PDF tool bar, the revisions
+    // and checksum windows, the metadata branch and the options dialog follows a switch made in the
+    // options dialog, which offers only the languages whose file is installed.
+    void everythingTheUserReadsFollowsTheOptionsSwitch() {
+        TFrmMain window({QStringLiteral("quellon")});
+        window.resize(1200, 760);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.OpenApplication(kSamples + QStringLiteral("/us-demo"), true);
+        QVERIFY(window.DocumentArea()->OpenPath(kSamples +
+                                                QStringLiteral("/us-demo/0000/m2/23-qos/qos-drug-product.pdf")) >= 0);
+
+        // Revisions of a document, opened from the table of contents' popup and left showing.
+        TNavTree* toc = window.TocTree();
+        toc->Tree().FullExpand();
+        // The first document whose popup offers its revisions.
+        TVirtualNode* leaf = nullptr;
+        for (TVirtualNode* n : toc->Tree().Nodes()) {
+            if (n->Data().NodeType != ntLeaf)
+                continue;
+            toc->FocusNode(n);
+            if (window.PrepareTreePopup(toc) && window.TreePopup()->Action(TTreePopupItem::ViewRevisions)->isEnabled()) {
+                leaf = n;
+                break;
+            }
+        }
+        QVERIFY(leaf);
+        window.TreePopup()->Action(TTreePopupItem::ViewRevisions)->trigger();
+        TFrmSubmissionHistory* revisions = window.RevisionsWindow();
+        QVERIFY(revisions->isVisible());
+        auto* revisionList = revisions->findChild<QTreeWidget*>(QStringLiteral("lvSubmissionHistory"));
+        QVERIFY(revisionList && revisionList->topLevelItemCount() > 0);
+
+        // A checksum verification of the first sequence, its report left showing.
+        TNavTree* seq = window.SequenceTree();
+        TVirtualNode* sequence = firstNodeOf(seq->Tree(), ntSubmission);
+        QVERIFY(sequence);
+        seq->FocusNode(sequence);
+        QVERIFY(window.PrepareTreePopup(seq));
+        QSignalSpy verified(window.VerifyController(), &TVerifyController::Finished);
+        window.TreePopup()->Action(TTreePopupItem::VerifyChecksum)->trigger();
+        QVERIFY(verified.count() > 0 || verified.wait(30000));
+        TFrmVerifyResult* report = window.FrmVerifyResult();
+        report->show();
+        QVERIFY(report->Model()->rowCount() > 0);
+
+        // The metadata branch of that sequence.
+        seq->Tree().FullExpand();
+        auto metadataNode = [&](const char* label) -> TVirtualNode* {
+            for (TVirtualNode* n : seq->Tree().Nodes())
+                if (n->Data().NodeType == ntMetaData && n->Data().MetaDataInfo &&
+                    n->Data().MetaDataInfo->Element == QLatin1String(label))
+                    return n;
+            return nullptr;
+        };
+        TVirtualNode* company = metadataNode("Company name");
+        QVERIFY(company);
+        TVirtualNode* metadataRoot = firstNodeOf(seq->Tree(), ntMetadataRoot);
+        QVERIFY(metadataRoot);
+        const QString companyValue = company->Data().MetaDataInfo->Value;
+
+        // The language switch, made the way the user does: Options, the language list, Apply.
+        QStringList offered;
+        QStringList colourNames;
+        const auto switchInOptions = [&](const QString& code) {
+            const QString display = code == QLatin1String("de") ? QStringLiteral("Deutsch") : QStringLiteral("English");
+            bool reached = false;
+            QTimer::singleShot(0, &window, [&] {
+                auto* dialog = qobject_cast<TFrmConfig*>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return;
+                reached = true;
+                auto* list = dialog->findChild<QComboBox*>(QStringLiteral("cbLanguage"));
+                offered.clear();
+                for (int i = 0; i < list->count(); ++i)
+                    offered << list->itemText(i);
+                list->setCurrentIndex(list->findText(display));
+                auto* apply = dialog->findChild<QPushButton*>(QStringLiteral("btnApply"));
+                if (apply->isEnabled())
+                    QTest::mouseClick(apply, Qt::LeftButton);
+                auto* colours = dialog->findChild<QComboBox*>(QStringLiteral("clbSequence"));
+                colourNames.clear();
+                for (int i = 0; i < colours->count(); ++i)
+                    colourNames << colours->itemText(i);
+                dialog->reject();
+            });
+            window.Menus().Options->trigger();
+            QVERIFY(reached);
+            QCOMPARE(DmLang().ApplicationLanguage, code);
+        };
+
+        // The search dialog, opened from its menu command and read while it is up.
+        const auto searchDialogTexts = [&]() -> QString {
+            QString texts;
+            QTimer::singleShot(0, &window, [&] {
+                auto* dialog = qobject_cast<TfrmSearch*>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return;
+                const QString studySearch = dialog->Pages()->tabText(1);
+                texts = QStringList({dialog->windowTitle(), dialog->Pages()->tabText(0), studySearch,
+                                     dialog->findChild<QGroupBox*>(QStringLiteral("gbSearchString"))->title(),
+                                     dialog->findChild<QCheckBox*>(QStringLiteral("cbIncludeReplaced"))->text(),
+                                     dialog->findChild<QGroupBox*>(QStringLiteral("gbSequences"))->title(),
+                                     dialog->findChild<QPushButton*>(QStringLiteral("btnCancel"))->text()})
+                            .join(QLatin1Char('|'));
+                if (DmLang().ApplicationLanguage == QLatin1String("de"))
+                    saveScreenshot(dialog, "search-dialog-de");
+                dialog->reject();
+            });
+            window.Menus().SearchTOC->trigger();
+            return texts;
+        };
+        const auto pdfTip = [&](const char* name) {
+            auto* button = window.DocumentArea()->findChild<QToolButton*>(QLatin1String(name));
+            return button ? button->toolTip() : QStringLiteral("<no %1>").arg(QLatin1String(name));
+        };
+        const auto closeAllTabs = [&] {
+            return actionText(window.Menus().Document, "miCloseAllTabs");
+        };
+        const auto revisionHeader = [&] {
+            QStringList titles;
+            for (int i = 2; i < revisionList->columnCount(); ++i)
+                titles << revisionList->headerItem()->text(i);
+            return titles.join(QLatin1Char('|'));
+        };
+
+        const std::vector<TProbe> probes = {
+            {"search dialog", searchDialogTexts,
+             "Search|Table of Contents Search|Study Search|Search String|Include replaced or deleted "
+             "documents|Sequences|Cancel",
+             "Suche|Suche im Inhaltsverzeichnis|Studiensuche|Suchbegriff|Ersetzte oder gelöschte Dokumente "
+             "einbeziehen|Sequenzen|Abbrechen"},
+            {"Close All Tabs", closeAllTabs, "Cl&ose All Tabs", "&Alle Registerkarten schließen"},
+            {"PDF zoom in", [&] { return pdfTip("tbnPdfZoomIn"); }, "Zoom in", "Vergrößern"},
+            {"PDF next page", [&] { return pdfTip("tbnPdfNextPage"); }, "Next page", "Nächste Seite"},
+            {"PDF find box",
+             [&] { return window.DocumentArea()->findChild<QLineEdit*>(QStringLiteral("edtPdfFind"))->placeholderText(); },
+             "Find in document", "Im Dokument suchen"},
+            {"PDF zoom choice",
+             [&] { return window.DocumentArea()->findChild<QComboBox*>(QStringLiteral("cbPdfZoom"))->itemText(0); },
+             "Fit width", "Seitenbreite"},
+            {"revisions headers", revisionHeader, "Sequence/ID|Title|Operation|Modified File|Status",
+             "Sequenz/ID|Titel|Operation|Geänderte Datei|Status"},
+            {"revisions status", [&] { return revisionList->topLevelItem(0)->text(6); }, "Replaced", "Ersetzt"},
+            {"verification column", [&] { return report->Model()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(); },
+             "Sequence", "Sequenz"},
+            {"verification result", [&] { return report->DetailText(TFrmVerifyResult::dfResult); },
+             "Checksum verified", "Prüfsumme stimmt"},
+            {"metadata root", [&] { return seq->NodeText(metadataRoot); }, "Metadata", "Metadaten"},
+            {"metadata label", [&] { return seq->NodeText(company); }, QString(QStringLiteral("Company name: ") + companyValue),
+             QString(QStringLiteral("Firmenname: ") + companyValue)},
+            {"colour names", [&] { return colourNames.mid(0, 3).join(QLatin1Char('|')); }, "Black|Maroon|Green",
+             "Schwarz|Kastanienbraun|Grün"},
+            {"languages offered", [&] { return offered.join(QLatin1Char('|')); }, "English|Deutsch",
+             "English|Deutsch"},
+        };
+        checkSwitching(window, probes, switchInOptions);
+        revisions->hide();
+        report->hide();
+        window.close();
     }
 
     // A layout file places a free control exactly; a control a Qt layout manages only gets the

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 const QString kDefaultTitle = QStringLiteral("Lumivex Quellon - eCTD Viewer by Tarnwick Technologies");
@@ -27,6 +28,14 @@ QString TDmLang::commonCategory() const {
 }
 
 QString TDmLang::GetLangFileName() const {
+    return GetLangFileName(ApplicationLanguage);
+}
+
+bool TDmLang::HasLanguageFile(const QString& code) const {
+    return !code.isEmpty() && QFileInfo(GetLangFileName(code)).isFile();
+}
+
+QString TDmLang::GetLangFileName(const QString& code) const {
     QString folder = m_settings ? m_settings->LanguageFolderName : QString();
     QString pattern = m_settings ? m_settings->LanguageFileName : QString();
     if (folder.isEmpty())
@@ -36,7 +45,7 @@ QString TDmLang::GetLangFileName() const {
     folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
-    return GetAppFolder() + folder + FormatMessage(pattern, {ApplicationLanguage});
+    return GetAppFolder() + folder + FormatMessage(pattern, {code});
 }
 
 void TDmLang::LoadFile(const QString& fileName) {

@@ -33,6 +33,9 @@ public:
     void SetTitleHandler(std::function<void(const QString&)> handler) { m_titleHandler = std::move(handler); }
 
     QString GetLangFileName() const;
+    // The language file of code, and whether it is installed.
+    QString GetLangFileName(const QString& code) const;
+    bool HasLanguageFile(const QString& code) const;
     // Loads the file of lang (or the current language when empty).
     void ChangeApplicationLanguage(const QString& lang);
     // Reads a language file into the item list, replacing what was there.

@@ -285,27 +285,29 @@ QString metadataText(const TNodeDisplayState& st, const TItemNodeInfo& r) {
     const TMetaDataInfo* m = r.MetaDataInfo;
     if (!m)
         return {};
+    // The rules below know the labels as the label files write them; the tree shows them worded.
+    const QString label = MetadataLabel(*m);
     if (r.NodeType == ntMetadataRoot)
-        return m->Element;
+        return label;
     const TSettings& settings = st.Parse->UserSettings;
     const QString& e = m->Element;
     const QString colon = QStringLiteral(": ");
-    if (e == QLatin1String("Envelope"))
-        return m->Value.isEmpty() ? e : e + colon + GetDestinationDisplay(settings, m->Value);
+    if (m->ElementKey == QLatin1String("str.envelope") || e == QLatin1String("Envelope"))
+        return m->Value.isEmpty() ? label : label + colon + GetDestinationDisplay(settings, m->Value);
     if (e == QLatin1String("Submission Type")) {
         const TApplicationInfo* app = appOf(st);
         QString region = app ? app->Region : QString();
         if (!st.IsApplicationOpen() && st.Parse->SubmissionInfo)
             region = st.Parse->SubmissionInfo->Region;
-        return e + colon + GetFormatedSubmissionType(settings, m->Value, region);
+        return label + colon + GetFormatedSubmissionType(settings, m->Value, region);
     }
     if (e == QLatin1String("Language"))
-        return m->Value.isEmpty() ? e : e + colon + GetLanguageDisplay(settings, m->Value);
+        return m->Value.isEmpty() ? label : label + colon + GetLanguageDisplay(settings, m->Value);
     if (e == QLatin1String("Procedure Type"))
-        return m->Value.isEmpty() ? e : e + colon + GetProcedureTypeDisplay(settings, m->Value);
+        return m->Value.isEmpty() ? label : label + colon + GetProcedureTypeDisplay(settings, m->Value);
     if (e == QLatin1String("Application Type"))
-        return m->DisplayText;
-    return m->Value.isEmpty() ? e : e + colon + GetApplicationTypeDisplay(settings, m->Value);
+        return label == e ? m->DisplayText : label + m->DisplayText.mid(e.size());
+    return m->Value.isEmpty() ? label : label + colon + GetApplicationTypeDisplay(settings, m->Value);
 }
 
 QString stfSectionText(const TItemNodeInfo& r, bool sequencesTree) {
@@ -412,10 +414,10 @@ TTextRuns nodeRuns(const TNodeDisplayState& st, TVirtualNode* node, TTreeKind ki
     if (r.NodeType == ntLeaf && r.LeafInfo)
         return leafRuns(st, node, kind);
     const QString text = nodeText(st, node, kind);
-    if (r.NodeType == ntMetaData && r.MetaDataInfo && text.startsWith(r.MetaDataInfo->Element) &&
-        !r.MetaDataInfo->Element.isEmpty()) {
-        runs.append({r.MetaDataInfo->Element, trrMetadataElement});
-        appendRun(runs, text.mid(r.MetaDataInfo->Element.size()), trrText);
+    const QString label = r.NodeType == ntMetaData && r.MetaDataInfo ? MetadataLabel(*r.MetaDataInfo) : QString();
+    if (!label.isEmpty() && text.startsWith(label)) {
+        runs.append({label, trrMetadataElement});
+        appendRun(runs, text.mid(label.size()), trrText);
         return runs;
     }
     if (r.NodeType == ntSection && markRepeatSection(node)) {

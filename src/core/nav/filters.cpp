@@ -325,7 +325,7 @@ bool TTreeFilters::KeepNode(const TVirtualNode* node, TFilterTreeKind kind) cons
         const TMetaDataInfo* m = r.MetaDataInfo;
         if (!m || m->Value.isEmpty())
             return true;
-        const bool envelope = m->Element == QLatin1String("Envelope") ||
+        const bool envelope = m->ElementKey == QLatin1String("str.envelope") || m->Element == QLatin1String("Envelope") ||
                               m->Element == DmLang().GetCommonStr(QStringLiteral("str.envelope"));
         return !envelope || !countryExcluded(GetDestinationDisplay(m_parse.UserSettings, m->Value));
     }

@@ -4,11 +4,22 @@
 #include "app/langmodule.h"
 #include "nav/virtualtree.h"
 
+QString MetadataLabel(const TMetaDataInfo& info) {
+    if (!info.ElementKey.isEmpty()) {
+        const QString worded = DmLang().GetCommonStr(info.ElementKey);
+        return worded.isEmpty() ? info.Element : info.ElementPrefix + worded;
+    }
+    const QString translated =
+        DmLang().GetFormStr(QStringLiteral("MetaData"), info.Element, QStringLiteral("Caption"));
+    return translated.isEmpty() ? info.Element : translated;
+}
+
 TVirtualNode* AddMetadataNodeTree(TVirtualTree& tree, const TMetadataNode& node, TVirtualNode* parent) {
     TVirtualNode* added = tree.AddChild(parent, [&](TVirtualNode* n) {
         TItemNodeInfo& r = n->Data();
         r.NodeType = node.NodeType;
-        r.MetaDataInfo = new TMetaDataInfo{node.Element, node.Value, node.DisplayText};
+        r.MetaDataInfo =
+            new TMetaDataInfo{node.Element, node.Value, node.DisplayText, node.ElementKey, node.ElementPrefix};
         r.NeedFreeManually = true;
         r.ParentItemNodeInfo = parent ? &parent->Data() : nullptr;
     });

@@ -17,7 +17,13 @@ struct TMetaDataInfo {
     QString Element; // the label
     QString Value;
     QString DisplayText;
+    QString ElementKey;    // language key of a frame node's label, empty for label-file labels
+    QString ElementPrefix; // fixed text before the keyed label
 };
+
+// The label as the tree shows it in the current language: a frame node's key worded anew, a
+// label-file label (English) through the language's "MetaData" strings, else as it stands.
+QString MetadataLabel(const TMetaDataInfo& info);
 
 // Adds the metadata branch of submission as the next child of sequenceNode: the root, the region
 // node and the labelled fields. Reads the region's label file from the installation folder.

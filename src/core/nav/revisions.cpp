@@ -21,6 +21,12 @@ bool inJapaneseModule1(const TLeafInfo& leaf) {
 
 } // namespace
 
+QString RevisionStatusText(const TDmParse& parse, const TLeafInfo& version) {
+    if (version.operation == QLatin1String("delete"))
+        return LangStrOr(QStringLiteral("str.na"), QStringLiteral("N/A"));
+    return TDmParse::GetLifecycleStatusText(parse.GetLeafLifecycleStatus(&version));
+}
+
 TRevisionList BuildRevisionRows(const TDmParse& parse, const TLeafInfo* leaf, const QString& region,
                                 bool studyDocument) {
     TRevisionList list;
@@ -53,11 +59,11 @@ TRevisionList BuildRevisionRows(const TDmParse& parse, const TLeafInfo* leaf, co
             row.ModifiedFile = sequenceOf(previous) + QLatin1Char('/') + previous->ID;
 
         if (version->operation == QLatin1String("delete")) {
-            row.Status = LangStrOr(QStringLiteral("str.na"), QStringLiteral("N/A"));
+            row.Status = RevisionStatusText(parse, *version);
             row.StatusImage = TreeIcon::DeleteLeaf;
         } else {
             const unsigned char status = parse.GetLeafLifecycleStatus(version);
-            row.Status = TDmParse::GetLifecycleStatusText(status);
+            row.Status = RevisionStatusText(parse, *version);
             const bool plainNew = version->operation == QLatin1String("new") && status == LeafStatus::Current;
             row.StatusImage = plainNew ? TreeIcon::None : int(status);
         }

@@ -33,6 +33,9 @@ struct TRevisionList {
 TRevisionList BuildRevisionRows(const TDmParse& parse, const TLeafInfo* leaf, const QString& region,
                                 bool studyDocument = false);
 
+// The "Status" text of a version's row, in the current language.
+QString RevisionStatusText(const TDmParse& parse, const TLeafInfo& version);
+
 // A row as a list line (caption and sub-items as the window shows them: two image columns, then
 // the five text columns), for the report lists' column comparison.
 TListViewData::TRow RevisionListRow(const TRevisionRow& row);

@@ -98,8 +98,11 @@ std::optional<TMetadataNode> BuildMetadataBranch(const TSubmissionInfo& q, const
     const QString rootText = text(QStringLiteral("str.metadata"));
     TMetadataNode root = makeNode(rootText, QString(), rootText);
     root.NodeType = ntMetadataRoot;
+    root.ElementKey = QStringLiteral("str.metadata");
     const QString regionText = region.toUpper() + QLatin1Char(' ') + text(key);
     TMetadataNode regionNode = makeNode(regionText, QString(), regionText);
+    regionNode.ElementKey = key;
+    regionNode.ElementPrefix = region.toUpper() + QLatin1Char(' ');
 
     if (region == Regions::US) {
         AddObjectMetadataNodes(q.USAdmin.get(), ClassInfoOf<TUSAdmin>(), labels, regionNode);
@@ -121,6 +124,7 @@ std::optional<TMetadataNode> BuildMetadataBranch(const TSubmissionInfo& q, const
         for (const TEnvelope* env : q.EnvelopeList) {
             const QString country = env->EnvelopeCountry();
             TMetadataNode envNode = makeNode(envelopeText, country, envelopeText + QStringLiteral(": ") + country);
+            envNode.ElementKey = QStringLiteral("str.envelope");
             // The field accessors expect the envelope's own class, not its base.
             AddObjectMetadataNodes(dynamic_cast<const void*>(env), env->ClassInfo(), labels, envNode);
             regionNode.Children.push_back(std::move(envNode));

@@ -18,6 +18,10 @@ struct TMetadataNode {
     QString Value;
     QString DisplayText; // what the tree shows
     TNodeType NodeType = ntMetaData;
+    // Frame nodes are worded by a language key (after a fixed prefix such as the region code), so
+    // that they follow the language; labels from the label files have none.
+    QString ElementKey;
+    QString ElementPrefix;
     std::vector<TMetadataNode> Children;
 };
 

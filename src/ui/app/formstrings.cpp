@@ -137,7 +137,11 @@ void ChangeFormDisplayStrings(QWidget* window, const TDmLang& lang) {
                 list->addItems(SplitLangList(value));
             }
         } else if (auto* tree = qobject_cast<QTreeWidget*>(w)) {
-            applyHeader(tree, SplitLangList(str(tree, "Strings")));
+            // A list view stands for both value-list editors and list views: either property names its columns.
+            QStringList parts = SplitLangList(str(tree, "TitleCaptions"));
+            if (parts.isEmpty())
+                parts = SplitLangList(str(tree, "Strings"));
+            applyHeader(tree, parts);
         } else if (auto* table = qobject_cast<QTableWidget*>(w)) {
             // Value-list editors and list views both keep their column titles in the header.
             QStringList parts = SplitLangList(str(table, "TitleCaptions"));

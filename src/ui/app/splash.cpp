@@ -48,7 +48,9 @@ QPixmap TFrmSplash::BuiltInPicture() {
     p.setFont(small);
     p.setPen(QColor(255, 255, 255, 190));
     p.drawText(QRect(212, 226, 270, 20), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("Version ") + GetVersionString() + QStringLiteral(" · Tarnwick Technologies"));
+               FormatMessage(LangStrOr(QStringLiteral("str.splash.version"),
+                                       QStringLiteral("Version %s · Tarnwick Technologies")),
+                             {GetVersionString()}));
     return pm;
 }
 

@@ -54,7 +54,8 @@ QString lang(const char* key, const char* fallback) {
 
 void warn(QWidget* parent, const QString& titleKey, const QString& messageKey, const QString& argument) {
     const QString title = LangStrOr(titleKey, QStringLiteral("Warning"));
-    const QString pattern = LangStrOr(messageKey, QStringLiteral("Cannot open %s"));
+    const QString pattern =
+        LangStrOr(messageKey, LangStrOr(QStringLiteral("str.cannot.open"), QStringLiteral("Cannot open %s")));
     ShowMessageBox(parent, QMessageBox::Warning, FormatMessage(pattern, {argument}), title);
 }
 

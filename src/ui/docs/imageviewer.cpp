@@ -144,7 +144,9 @@ bool TImageViewer::OpenFile(const QString& path) {
         const QString message =
             FormatMessage(LangStrOr(QStringLiteral("viewer.image.unreadable"),
                                     QStringLiteral("The picture '%s' cannot be shown: %s")),
-                          {QFileInfo(path).fileName(), problem.isEmpty() ? QStringLiteral("unknown format") : problem});
+                          {QFileInfo(path).fileName(), problem.isEmpty() ? LangStrOr(QStringLiteral("viewer.image.unknown.format"),
+                                                                              QStringLiteral("unknown format"))
+                                                                  : problem});
         WriteLog(QStringLiteral("TImageViewer.OpenFile(): ") + path + QStringLiteral(": ") + problem);
         Q_EMIT Failed(message);
         return false;

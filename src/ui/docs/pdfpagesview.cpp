@@ -1,5 +1,7 @@
 #include "ui/docs/pdfpagesview.h"
 
+#include "app/langmodule.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -12,6 +14,11 @@
 #include <cmath>
 
 namespace {
+
+// A link's page as its tool tip names it.
+QString pageText(int page) {
+    return FormatMessage(LangStrOr(QStringLiteral("str.pdf.page"), QStringLiteral("Page %s")), {QString::number(page)});
+}
 
 // A page image up to this many device pixels renders in one piece; larger ones (high zoom on a
 // high-density screen) render as tiles so that only what is seen costs memory.
@@ -586,9 +593,9 @@ void TPdfPagesView::mouseMoveEvent(QMouseEvent* event) {
         const TPdfLinkTarget& t = link->Target;
         QString tip = t.Target;
         if (t.Kind == TPdfLinkTarget::TKind::Internal || tip.isEmpty())
-            tip = t.Page >= 0 ? tr("Page %1").arg(t.Page + 1) : t.NamedDestination;
+            tip = t.Page >= 0 ? pageText(t.Page + 1) : t.NamedDestination;
         else if (t.Page >= 0)
-            tip += QLatin1Char('\n') + tr("Page %1").arg(t.Page + 1);
+            tip += QLatin1Char('\n') + pageText(t.Page + 1);
         viewport()->setToolTip(tip);
     } else {
         viewport()->unsetCursor();
@@ -638,12 +645,12 @@ void TPdfPagesView::AutoScroll() {
 
 void TPdfPagesView::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
-    QAction* copy = menu.addAction(tr("&Copy"), this, &TPdfPagesView::CopySelection);
+    QAction* copy = menu.addAction(LangStrOr(QStringLiteral("str.pdf.copy"), QStringLiteral("&Copy")), this, &TPdfPagesView::CopySelection);
     copy->setShortcut(QKeySequence::Copy);
     copy->setEnabled(HasSelection());
     menu.addSeparator();
-    menu.addAction(tr("Fit &width"), this, [this] { SetZoom(TPdfZoomMode::FitWidth); });
-    menu.addAction(tr("Fit &page"), this, [this] { SetZoom(TPdfZoomMode::FitPage); });
+    menu.addAction(LangStrOr(QStringLiteral("str.pdf.menu.fit.width"), QStringLiteral("Fit &width")), this, [this] { SetZoom(TPdfZoomMode::FitWidth); });
+    menu.addAction(LangStrOr(QStringLiteral("str.pdf.menu.fit.page"), QStringLiteral("Fit &page")), this, [this] { SetZoom(TPdfZoomMode::FitPage); });
     menu.exec(event->globalPos());
 }
 

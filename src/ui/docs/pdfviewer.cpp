@@ -1,5 +1,6 @@
 #include "ui/docs/pdfviewer.h"
 
+#include "app/langmodule.h"
 #include "docs/pdfdocument.h"
 #include "ui/docs/pdfpagesview.h"
 
@@ -25,6 +26,11 @@
 #include <functional>
 
 namespace {
+
+// Texts of the PDF tab, from the language file.
+QString pdfText(const char* key, const char* fallback) {
+    return LangStrOr(QLatin1String(key), QString::fromUtf8(fallback));
+}
 
 enum class TGlyph { Sidebar, Up, Down, Plus, Minus };
 
@@ -152,16 +158,19 @@ void TPdfViewer::BuildToolBar() {
     m_toolBar->setFloatable(false);
     m_toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
 
-    m_outlineButton = ToolButton(m_toolBar, TGlyph::Sidebar, tr("Show or hide the bookmarks"));
+    m_outlineButton = ToolButton(m_toolBar, TGlyph::Sidebar, QString());
+    m_outlineButton->setObjectName(QStringLiteral("tbnPdfOutline"));
     m_outlineButton->setCheckable(true);
     connect(m_outlineButton, &QToolButton::toggled, this, &TPdfViewer::SetOutlineVisible);
     m_toolBar->addWidget(m_outlineButton);
     m_toolBar->addSeparator();
 
-    QToolButton* prev = ToolButton(m_toolBar, TGlyph::Up, tr("Previous page"));
+    QToolButton* prev = ToolButton(m_toolBar, TGlyph::Up, QString());
+    prev->setObjectName(QStringLiteral("tbnPdfPreviousPage"));
     connect(prev, &QToolButton::clicked, this, [this] { GoToPage(CurrentPage() - 1); });
     m_toolBar->addWidget(prev);
-    QToolButton* next = ToolButton(m_toolBar, TGlyph::Down, tr("Next page"));
+    QToolButton* next = ToolButton(m_toolBar, TGlyph::Down, QString());
+    next->setObjectName(QStringLiteral("tbnPdfNextPage"));
     connect(next, &QToolButton::clicked, this, [this] { GoToPage(CurrentPage() + 1); });
     m_toolBar->addWidget(next);
 
@@ -170,7 +179,6 @@ void TPdfViewer::BuildToolBar() {
     m_pageValidator = new QIntValidator(1, 1, m_pageEdit);
     m_pageEdit->setValidator(m_pageValidator);
     m_pageEdit->setFixedWidth(m_pageEdit->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
-    m_pageEdit->setToolTip(tr("Page number"));
     m_pageEdit->setFocusPolicy(Qt::ClickFocus);
     connect(m_pageEdit, &QLineEdit::returnPressed, this, [this] {
         GoToPage(m_pageEdit->text().toInt() - 1);
@@ -182,16 +190,17 @@ void TPdfViewer::BuildToolBar() {
     m_toolBar->addWidget(m_pageCountLabel);
     m_toolBar->addSeparator();
 
-    QToolButton* zoomOut = ToolButton(m_toolBar, TGlyph::Minus, tr("Zoom out"));
+    QToolButton* zoomOut = ToolButton(m_toolBar, TGlyph::Minus, QString());
+    zoomOut->setObjectName(QStringLiteral("tbnPdfZoomOut"));
     connect(zoomOut, &QToolButton::clicked, this, [this] { m_view->ZoomOut(); });
     m_toolBar->addWidget(zoomOut);
     m_zoomCombo = new QComboBox(m_toolBar);
+    m_zoomCombo->setObjectName(QStringLiteral("cbPdfZoom"));
     m_zoomCombo->setEditable(true);
     m_zoomCombo->setInsertPolicy(QComboBox::NoInsert);
-    m_zoomCombo->setToolTip(tr("Zoom"));
     m_zoomCombo->setFocusPolicy(Qt::ClickFocus);
-    m_zoomCombo->addItem(tr("Fit width"), FitWidthData);
-    m_zoomCombo->addItem(tr("Fit page"), FitPageData);
+    m_zoomCombo->addItem(QString(), FitWidthData);
+    m_zoomCombo->addItem(QString(), FitPageData);
     for (int percent : ZoomChoices)
         m_zoomCombo->addItem(QStringLiteral("%1%").arg(percent), percent);
     m_zoomCombo->setMinimumContentsLength(8);
@@ -209,7 +218,8 @@ void TPdfViewer::BuildToolBar() {
     connect(m_zoomCombo->lineEdit(), &QLineEdit::returnPressed, this,
             [this] { ApplyZoomText(m_zoomCombo->lineEdit()->text()); });
     m_toolBar->addWidget(m_zoomCombo);
-    QToolButton* zoomIn = ToolButton(m_toolBar, TGlyph::Plus, tr("Zoom in"));
+    QToolButton* zoomIn = ToolButton(m_toolBar, TGlyph::Plus, QString());
+    zoomIn->setObjectName(QStringLiteral("tbnPdfZoomIn"));
     connect(zoomIn, &QToolButton::clicked, this, [this] { m_view->ZoomIn(); });
     m_toolBar->addWidget(zoomIn);
 
@@ -218,7 +228,7 @@ void TPdfViewer::BuildToolBar() {
     m_toolBar->addWidget(spacer);
 
     m_findEdit = new QLineEdit(m_toolBar);
-    m_findEdit->setPlaceholderText(tr("Find in document"));
+    m_findEdit->setObjectName(QStringLiteral("edtPdfFind"));
     m_findEdit->setClearButtonEnabled(true);
     m_findEdit->setFocusPolicy(Qt::ClickFocus);
     m_findEdit->setMinimumWidth(m_findEdit->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 24);
@@ -234,17 +244,52 @@ void TPdfViewer::BuildToolBar() {
         m_findTimer->stop();
         Find(m_findEdit->text(), !(QApplication::keyboardModifiers() & Qt::ShiftModifier));
     });
-    QToolButton* findPrev = ToolButton(m_toolBar, TGlyph::Up, tr("Previous match"));
+    QToolButton* findPrev = ToolButton(m_toolBar, TGlyph::Up, QString());
+    findPrev->setObjectName(QStringLiteral("tbnPdfPreviousMatch"));
     connect(findPrev, &QToolButton::clicked, this, &TPdfViewer::FindPrevious);
     m_toolBar->addWidget(findPrev);
-    QToolButton* findNext = ToolButton(m_toolBar, TGlyph::Down, tr("Next match"));
+    QToolButton* findNext = ToolButton(m_toolBar, TGlyph::Down, QString());
+    findNext->setObjectName(QStringLiteral("tbnPdfNextMatch"));
     connect(findNext, &QToolButton::clicked, this, &TPdfViewer::FindNext);
     m_toolBar->addWidget(findNext);
     m_findStatus = new QLabel(m_toolBar);
     m_findStatus->setContentsMargins(4, 0, 6, 0);
-    m_findStatus->setMinimumWidth(m_findStatus->fontMetrics().horizontalAdvance(tr("No matches")) + 10);
     m_findStatus->setForegroundRole(QPalette::PlaceholderText);
     m_toolBar->addWidget(m_findStatus);
+    ChangeLanguage();
+}
+
+void TPdfViewer::ChangeLanguage() {
+    if (!m_toolBar)
+        return;
+    static const struct {
+        const char* Name;
+        const char* Key;
+        const char* Fallback;
+    } tips[] = {
+        {"tbnPdfOutline", "str.pdf.show.bookmarks", "Show or hide the bookmarks"},
+        {"tbnPdfPreviousPage", "str.pdf.previous.page", "Previous page"},
+        {"tbnPdfNextPage", "str.pdf.next.page", "Next page"},
+        {"tbnPdfZoomOut", "str.pdf.zoom.out", "Zoom out"},
+        {"tbnPdfZoomIn", "str.pdf.zoom.in", "Zoom in"},
+        {"tbnPdfPreviousMatch", "str.pdf.previous.match", "Previous match"},
+        {"tbnPdfNextMatch", "str.pdf.next.match", "Next match"},
+    };
+    for (const auto& t : tips)
+        if (auto* button = m_toolBar->findChild<QToolButton*>(QLatin1String(t.Name)))
+            button->setToolTip(pdfText(t.Key, t.Fallback));
+    m_pageEdit->setToolTip(pdfText("str.pdf.page.number", "Page number"));
+    m_zoomCombo->setToolTip(pdfText("str.pdf.zoom", "Zoom"));
+    m_zoomCombo->setItemText(m_zoomCombo->findData(FitWidthData), pdfText("str.pdf.fit.width", "Fit width"));
+    m_zoomCombo->setItemText(m_zoomCombo->findData(FitPageData), pdfText("str.pdf.fit.page", "Fit page"));
+    m_findEdit->setPlaceholderText(pdfText("str.pdf.find", "Find in document"));
+    m_findStatus->setMinimumWidth(
+        m_findStatus->fontMetrics().horizontalAdvance(pdfText("str.pdf.no.matches", "No matches")) + 10);
+    if (m_view->Document())
+        UpdateZoomCombo();
+    UpdateFindStatus();
+    if (m_outlineFilled && m_view->Document() && m_view->Document()->Outline().empty())
+        FillOutline();
 }
 
 // ---- opening and history ----
@@ -261,14 +306,17 @@ std::shared_ptr<TPdfDocument> TPdfViewer::Load(const QString& path) {
     QString message;
     switch (error) {
     case TPdfDocument::TLoadError::Missing:
-        message = tr("The file \"%1\" does not exist.").arg(QDir::toNativeSeparators(clean));
+        message = FormatMessage(pdfText("str.pdf.file.missing", "The file \"%s\" does not exist."),
+                                {QDir::toNativeSeparators(clean)});
         break;
     case TPdfDocument::TLoadError::Locked:
-        message =
-            tr("The file \"%1\" is protected by a password and cannot be shown.").arg(QDir::toNativeSeparators(clean));
+        message = FormatMessage(
+            pdfText("str.pdf.file.locked", "The file \"%s\" is protected by a password and cannot be shown."),
+            {QDir::toNativeSeparators(clean)});
         break;
     default:
-        message = tr("The file \"%1\" cannot be read as a PDF document.").arg(QDir::toNativeSeparators(clean));
+        message = FormatMessage(pdfText("str.pdf.file.unreadable", "The file \"%s\" cannot be read as a PDF document."),
+                                {QDir::toNativeSeparators(clean)});
         break;
     }
     qCWarning(lcPdf).noquote() << message;
@@ -486,13 +534,15 @@ void TPdfViewer::UpdateFindStatus() {
     if (!m_view->FindText().isEmpty()) {
         const int count = m_view->MatchCount();
         if (count > 0 && m_view->CurrentMatchNumber() > 0 && m_view->IsFindComplete())
-            status = tr("%1 of %2").arg(m_view->CurrentMatchNumber()).arg(count);
+            status = FormatMessage(pdfText("str.pdf.match.of", "%s of %s"),
+                                   {QString::number(m_view->CurrentMatchNumber()), QString::number(count)});
         else if (!m_view->IsFindComplete())
-            status = count > 0 ? tr("%1 found…").arg(count) : tr("Searching…");
+            status = count > 0 ? FormatMessage(pdfText("str.pdf.found.so.far", "%s found…"), {QString::number(count)})
+                               : pdfText("str.pdf.searching", "Searching…");
         else if (count == 0)
-            status = tr("No matches");
+            status = pdfText("str.pdf.no.matches", "No matches");
         else
-            status = tr("%1 found").arg(count);
+            status = FormatMessage(pdfText("str.pdf.found", "%s found"), {QString::number(count)});
     }
     m_findStatus->setText(status);
 }
@@ -519,7 +569,7 @@ void TPdfViewer::FillOutline() {
         return;
     const std::vector<TPdfOutlineEntry> entries = m_view->Document()->Outline();
     if (entries.empty()) {
-        auto* none = new QTreeWidgetItem(m_outline, {tr("This document has no bookmarks.")});
+        auto* none = new QTreeWidgetItem(m_outline, {pdfText("str.pdf.no.bookmarks", "This document has no bookmarks.")});
         none->setFlags(Qt::NoItemFlags);
         return;
     }

@@ -62,6 +62,8 @@ public:
     TPdfMatch CurrentMatch() const;
 
     void SetOutlineVisible(bool visible);
+    // Re-words the tool bar for the current language.
+    void ChangeLanguage();
     bool IsOutlineVisible() const;
     // Titles of the outline entries in display order, indented by two spaces per level.
     QStringList OutlineTitles() const;

@@ -93,7 +93,9 @@ bool TSasViewer::OpenFile(const QString& path) {
         return false;
     }
     if (TSasDataset::KindOf(path) == TSasDataset::TFileKind::Unknown) {
-        ShowError(path, QStringLiteral("%1 is not a SAS dataset (transport or sas7bdat file).").arg(info.fileName()));
+        ShowError(path, FormatMessage(LangStrOr(QStringLiteral("viewer.sas.not.dataset"),
+                                                QStringLiteral("%s is not a SAS dataset (transport or sas7bdat file).")),
+                                      {info.fileName()}));
         return false;
     }
     SetCurrentFile(path);

@@ -1,5 +1,6 @@
 #include "ui/nav/mainmenus.h"
 
+#include "app/langmodule.h"
 #include "ui/nav/menuicons.h"
 
 #include <QAction>
@@ -123,7 +124,7 @@ void TMainMenus::Build(QMainWindow* window) {
     TabBack = key("acTabBack", {QKeySequence(Qt::ALT | Qt::Key_Left)});
     TabForward = key("acTabForward", {QKeySequence(Qt::ALT | Qt::Key_Right)});
 
-    ToolBar = window->addToolBar(QStringLiteral("Toolbar"));
+    ToolBar = window->addToolBar(LangStrOr(QStringLiteral("str.toolbar"), QStringLiteral("Toolbar")));
     ToolBar->setObjectName(QStringLiteral("tbMain"));
     ToolBar->setMovable(false);
     ToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

@@ -54,10 +54,39 @@ int boxValue(const QComboBox* box) {
     return box->currentData().toInt();
 }
 
+// The colours the boxes offer, with the keys of their names.
+const struct {
+    const char* Key;
+    const char* Name;
+    QRgb Rgb;
+} kColours[] = {{"str.colour.black", "Black", 0x000000},    {"str.colour.maroon", "Maroon", 0x800000},
+                {"str.colour.green", "Green", 0x008000},    {"str.colour.olive", "Olive", 0x808000},
+                {"str.colour.navy", "Navy", 0x000080},      {"str.colour.purple", "Purple", 0x800080},
+                {"str.colour.teal", "Teal", 0x008080},      {"str.colour.gray", "Gray", 0x808080},
+                {"str.colour.silver", "Silver", 0xc0c0c0},  {"str.colour.red", "Red", 0xff0000},
+                {"str.colour.lime", "Lime", 0x00ff00},      {"str.colour.yellow", "Yellow", 0xffff00},
+                {"str.colour.blue", "Blue", 0x0000ff},      {"str.colour.fuchsia", "Fuchsia", 0xff00ff},
+                {"str.colour.aqua", "Aqua", 0x00ffff},      {"str.colour.white", "White", 0xffffff}};
+
+QString customColourName() {
+    return LangStrOr(QStringLiteral("str.colour.custom"), QStringLiteral("Custom"));
+}
+
+// Names every entry of a colour box in the current language.
+void nameColours(QComboBox* box) {
+    for (int i = 0; i < box->count(); ++i) {
+        QString name = customColourName();
+        for (const auto& c : kColours)
+            if (box->itemData(i).toInt() == ColorToConfig(QColor(c.Rgb)))
+                name = LangStrOr(QLatin1String(c.Key), QLatin1String(c.Name));
+        box->setItemText(i, name);
+    }
+}
+
 void selectValue(QComboBox* box, int value) {
     int index = box->findData(value);
     if (index < 0) {
-        box->addItem(swatch(ColorFromConfig(value)), QStringLiteral("Custom"), value);
+        box->addItem(swatch(ColorFromConfig(value)), customColourName(), value);
         index = box->count() - 1;
     }
     box->setCurrentIndex(index);
@@ -112,16 +141,10 @@ TFrmConfig::TFrmConfig(TConfigItem& config, const TSettings& settings, const QSt
 }
 
 QComboBox* TFrmConfig::colourBox(const char* name, QWidget* parent) {
-    static const struct {
-        const char* name;
-        QRgb rgb;
-    } colours[] = {{"Black", 0x000000},  {"Maroon", 0x800000},  {"Green", 0x008000}, {"Olive", 0x808000},
-                   {"Navy", 0x000080},   {"Purple", 0x800080},  {"Teal", 0x008080},  {"Gray", 0x808080},
-                   {"Silver", 0xc0c0c0}, {"Red", 0xff0000},     {"Lime", 0x00ff00},  {"Yellow", 0xffff00},
-                   {"Blue", 0x0000ff},   {"Fuchsia", 0xff00ff}, {"Aqua", 0x00ffff},  {"White", 0xffffff}};
     auto* box = named(new QComboBox(parent), name);
-    for (const auto& c : colours)
-        box->addItem(swatch(QColor(c.rgb)), QLatin1String(c.name), ColorToConfig(QColor(c.rgb)));
+    for (const auto& c : kColours)
+        box->addItem(swatch(QColor(c.Rgb)), QString(), ColorToConfig(QColor(c.Rgb)));
+    nameColours(box);
     connect(box, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_showing)
             recolourPreview();
@@ -299,6 +322,9 @@ void TFrmConfig::showEvent(QShowEvent* event) {
 
 void TFrmConfig::applyStrings() {
     ChangeFormDisplayStrings(this, DmLang());
+    for (QComboBox* box : {m_colorSequence, m_colorDate, m_colorType, m_colorRepeat})
+        nameColours(box);
+    m_previewParts[5]->setText(LangStrOr(QStringLiteral("str.options.preview.type"), QStringLiteral("Amendment")));
     ApplyWindowLayout(this, DmLang().ApplicationLanguage);
 }
 
@@ -326,8 +352,10 @@ void TFrmConfig::fillControls() {
     m_registryAddress->setText(c.SubmissionRegisterAddress);
     m_showWarning->setChecked(c.ShowWarningInfo);
     m_language->clear();
+    // Only languages whose file is installed can be switched to.
     for (const auto& language : m_settings.LanguagesList)
-        m_language->addItem(language.LanguageDisplay);
+        if (DmLang().HasLanguageFile(language.LanguageName))
+            m_language->addItem(language.LanguageDisplay);
     m_language->setCurrentIndex(m_language->findText(DmLang().GetLangDisplayStrFromCode(c.ApplicationLang)));
     layPreview();
     recolourPreview();

@@ -38,14 +38,14 @@ std::optional<QString> choosePrinterWithDialog(QWidget* parent) {
 
 TFrmPrintList::TFrmPrintList(QWidget* parent) : QDialog(parent), m_chooser(choosePrinterWithDialog) {
     setObjectName(QStringLiteral("FrmPrintList"));
-    setWindowTitle(tr("Print Job"));
+    setWindowTitle(QStringLiteral("Print Job"));
     setModal(true);
     resize(900, 480);
     SortAscending = true;
 
     m_totals = new QLabel(this);
     m_totals->setObjectName(QStringLiteral("lblTotals"));
-    m_computing = new QLabel(tr("Computing page count information, please wait..."), this);
+    m_computing = new QLabel(QStringLiteral("Computing page count information, please wait..."), this);
     m_computing->setObjectName(QStringLiteral("lblComputing"));
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("pbPageCount"));
@@ -59,7 +59,7 @@ TFrmPrintList::TFrmPrintList(QWidget* parent) : QDialog(parent), m_chooser(choos
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_view->setHeaderLabels(
-        {QString(), tr("Sequence"), tr("Document Title"), tr("File Location"), tr("File Size"), tr("Pages")});
+        {QString(), QStringLiteral("Sequence"), QStringLiteral("Document Title"), QStringLiteral("File Location"), QStringLiteral("File Size"), QStringLiteral("Pages")});
     m_view->setColumnWidth(0, 28);
     m_view->setColumnWidth(1, 70);
     m_view->setColumnWidth(2, 260);
@@ -71,9 +71,9 @@ TFrmPrintList::TFrmPrintList(QWidget* parent) : QDialog(parent), m_chooser(choos
 
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("pmPrintList"));
-    m_printAction = m_menu->addAction(tr("&Print"), this, &TFrmPrintList::PrintSelected);
+    m_printAction = m_menu->addAction(QStringLiteral("&Print"), this, &TFrmPrintList::PrintSelected);
     m_printAction->setObjectName(QStringLiteral("miPrint"));
-    m_removeAction = m_menu->addAction(tr("&Remove"), this, &TFrmPrintList::RemoveSelected);
+    m_removeAction = m_menu->addAction(QStringLiteral("&Remove"), this, &TFrmPrintList::RemoveSelected);
     m_removeAction->setObjectName(QStringLiteral("miRemove"));
     connect(m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         const bool selected = !selectedRows().empty();
@@ -89,10 +89,10 @@ TFrmPrintList::TFrmPrintList(QWidget* parent) : QDialog(parent), m_chooser(choos
         b->setAutoDefault(false);
         return b;
     };
-    QPushButton* printAll = button("btnPrintAll", tr("&Print All"));
-    QPushButton* removeSelected = button("btnRemoveSelected", tr("Remove &Selected"));
-    QPushButton* removeAll = button("btnRemoveAll", tr("&Remove All"));
-    QPushButton* close = button("btnClose", tr("&Close"));
+    QPushButton* printAll = button("btnPrintAll", QStringLiteral("&Print All"));
+    QPushButton* removeSelected = button("btnRemoveSelected", QStringLiteral("Remove &Selected"));
+    QPushButton* removeAll = button("btnRemoveAll", QStringLiteral("&Remove All"));
+    QPushButton* close = button("btnClose", QStringLiteral("&Close"));
     connect(printAll, &QPushButton::clicked, this, &TFrmPrintList::PrintAll);
     connect(removeSelected, &QPushButton::clicked, this, &TFrmPrintList::RemoveSelected);
     connect(removeAll, &QPushButton::clicked, this, &TFrmPrintList::RemoveAll);

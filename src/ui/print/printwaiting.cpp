@@ -11,9 +11,9 @@
 TFrmPrintWaiting::TFrmPrintWaiting(int total, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("FrmPrintWaiting"));
-    setWindowTitle(tr("Print Job"));
+    setWindowTitle(QStringLiteral("Print Job"));
     auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel(tr("Sending print information, please wait......"), this);
+    auto* label = new QLabel(QStringLiteral("Sending print information, please wait......"), this);
     label->setObjectName(QStringLiteral("lblWaiting"));
     m_bar = new QProgressBar(this);
     m_bar->setObjectName(QStringLiteral("pbSending"));

@@ -49,7 +49,7 @@ TFrmStudyList::TFrmStudyList(std::vector<TStudyListItem> studies, const QString&
     connect(m_clinical, &QCheckBox::toggled, this, [this] { rebuild(QString()); });
     connect(search, &QPushButton::clicked, this, &TFrmStudyList::Search);
     connect(m_search, &QLineEdit::returnPressed, this, &TFrmStudyList::Search);
-    SetExport(QStringLiteral("Export Study List"), kStudyExportFilters, QStringLiteral("html"),
+    SetExport(LangStrOr(QStringLiteral("str.export.study.list"), QStringLiteral("Export Study List")), kStudyExportFilters, QStringLiteral("html"),
               [this](const QString& file, const TListViewData&, QString* error) {
                   return ExportStudies(file, false, error);
               });
@@ -112,7 +112,9 @@ void TFrmStudyList::DisplayStudyInfo() {
 void TFrmStudyList::exportSelected() {
     if (!SelectedStudy())
         return;
-    const QString file = ChooseExportFile(this, QStringLiteral("Export Study List"), QStringLiteral("Studies"),
+    const QString file = ChooseExportFile(this, LangStrOr(QStringLiteral("str.export.study.list"),
+                                                          QStringLiteral("Export Study List")),
+                                          QStringLiteral("Studies"),
                                           kStudyExportFilters, QStringLiteral("html"));
     QString error;
     if (!file.isEmpty() && ExportStudies(file, true, &error))

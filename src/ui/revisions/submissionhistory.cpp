@@ -95,6 +95,21 @@ void TFrmSubmissionHistory::ShowLifecycleListSTFToLV(const TLeafInfo* linkedLeaf
     fill();
 }
 
+void TFrmSubmissionHistory::ChangeLanguage() {
+    ChangeFormDisplayStrings(this, DmLang());
+    if (m_list->headerItem()->text(colSequence) != linkCaption())
+        m_idCaption = m_list->headerItem()->text(colSequence);
+    // Status texts are worded by the language; the rows keep their order and selection.
+    const int selected = m_list->currentItem() ? m_list->indexOfTopLevelItem(m_list->currentItem()) : -1;
+    for (TRevisionRow& row : m_rows.Rows)
+        if (row.Leaf)
+            row.Status = RevisionStatusText(m_parse, *row.Leaf);
+    const int savedSelection = m_rows.SelectedRow;
+    m_rows.SelectedRow = selected;
+    fill();
+    m_rows.SelectedRow = savedSelection;
+}
+
 void TFrmSubmissionHistory::Clear() {
     myVSTTree = nullptr;
     m_rows = {};

@@ -26,6 +26,8 @@ public:
     void ShowLifecycleListSTFToLV(const TLeafInfo* linkedLeaf, TVirtualTree* tree, const QString& region);
     // Empties the list (the dossier it showed is closed).
     void Clear();
+    // Re-words the window, its column titles and the rows' status texts for the current language.
+    void ChangeLanguage();
 
     // Where the window goes when shown: beside the navigation pane (its geometry in the main
     // window's coordinates), or at 400 when the main window is too narrow for both.

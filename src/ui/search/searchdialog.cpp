@@ -3,6 +3,7 @@
 #include "app/langmodule.h"
 #include "app/settings.h"
 #include "model/dmparse.h"
+#include "ui/app/formstrings.h"
 #include "ui/app/messages.h"
 
 #include <QCheckBox>
@@ -85,6 +86,7 @@ QWidget* TfrmSearch::buildTocPage() {
     page->setObjectName(QStringLiteral("tsTOCSearch"));
     auto* layout = new QVBoxLayout(page);
     auto* textGroup = new QGroupBox(QStringLiteral("Search String"), page);
+    textGroup->setObjectName(QStringLiteral("gbSearchString"));
     auto* textLayout = new QVBoxLayout(textGroup);
     m_tocText = new QLineEdit(textGroup);
     m_tocText->setObjectName(QStringLiteral("edtSearchString"));
@@ -97,6 +99,7 @@ QWidget* TfrmSearch::buildTocPage() {
 
     auto* row = new QHBoxLayout();
     auto* moduleGroup = new QGroupBox(QStringLiteral("Modules"), page);
+    moduleGroup->setObjectName(QStringLiteral("gbModules"));
     auto* moduleLayout = new QVBoxLayout(moduleGroup);
     static const char* const captions[] = {"1. Regional Administrative Information", "2. Summaries", "3. Quality",
                                            "4. Nonclinical Study Reports", "5. Clinical Study Reports"};
@@ -108,9 +111,10 @@ QWidget* TfrmSearch::buildTocPage() {
     moduleLayout->addStretch();
     row->addWidget(moduleGroup, 1);
 
-    auto listGroup = [&](const char* caption, const char* listName, const char* allName, QListWidget*& list,
-                         QCheckBox*& all) {
+    auto listGroup = [&](const char* caption, const char* groupName, const char* listName, const char* allName,
+                         QListWidget*& list, QCheckBox*& all) {
         auto* group = new QGroupBox(QLatin1String(caption), page);
+        group->setObjectName(QLatin1String(groupName));
         auto* l = new QVBoxLayout(group);
         all = checkBox(allName, "All", group);
         all->setTristate(true);
@@ -121,8 +125,8 @@ QWidget* TfrmSearch::buildTocPage() {
         bindAll(all, list);
         return group;
     };
-    row->addWidget(listGroup("Submission Types", "lbSubmissionTypes", "cbAllSubmissionTypes", m_types, m_allTypes), 1);
-    row->addWidget(listGroup("Sequences", "lbSequences", "cbAllSequences", m_sequences, m_allSequences), 1);
+    row->addWidget(listGroup("Submission Types", "gbSubmissionTypes", "lbSubmissionTypes", "cbAllSubmissionTypes", m_types, m_allTypes), 1);
+    row->addWidget(listGroup("Sequences", "gbSequences", "lbSequences", "cbAllSequences", m_sequences, m_allSequences), 1);
     layout->addLayout(row, 1);
     return page;
 }
@@ -132,6 +136,7 @@ QWidget* TfrmSearch::buildStudyPage() {
     page->setObjectName(QStringLiteral("tsStudySearch"));
     auto* layout = new QVBoxLayout(page);
     m_studyTextGroup = new QGroupBox(QStringLiteral(" Search String (Study Number/Study Title)"), page);
+    m_studyTextGroup->setObjectName(QStringLiteral("gbStudySearchString"));
     auto* textLayout = new QVBoxLayout(m_studyTextGroup);
     m_studyText = new QLineEdit(m_studyTextGroup);
     m_studyText->setObjectName(QStringLiteral("edtStudySearchString"));
@@ -147,6 +152,7 @@ QWidget* TfrmSearch::buildStudyPage() {
 
     auto* row = new QHBoxLayout();
     m_categoryGroup = new QGroupBox(QStringLiteral("Study Category"), page);
+    m_categoryGroup->setObjectName(QStringLiteral("gbStudyCategory"));
     auto* categoryLayout = new QVBoxLayout(m_categoryGroup);
     m_categories = new QTreeWidget(m_categoryGroup);
     m_categories->setObjectName(QStringLiteral("tvStudyCategory"));
@@ -156,6 +162,7 @@ QWidget* TfrmSearch::buildStudyPage() {
     row->addWidget(m_categoryGroup, 1);
 
     m_fileTagGroup = new QGroupBox(QStringLiteral("Study Document File Tag"), page);
+    m_fileTagGroup->setObjectName(QStringLiteral("gbStudyFileTag"));
     auto* tagLayout = new QVBoxLayout(m_fileTagGroup);
     m_allFileTags = checkBox("cbAllFileTags", "All", m_fileTagGroup);
     m_allFileTags->setTristate(true);
@@ -277,6 +284,7 @@ void TfrmSearch::fillValidValues() {
 void TfrmSearch::Prepare(bool studyPage, const QString& region, const TApplicationInfo* application,
                          bool studyViewAvailable) {
     m_region = region;
+    ChangeFormDisplayStrings(this, DmLang());
     const bool first = !m_shownOnce;
     if (first) {
         m_validValues = m_parse.ParseValidValueObjectForDossier();
@@ -301,7 +309,8 @@ void TfrmSearch::Prepare(bool studyPage, const QString& region, const TApplicati
     m_fileTagGroup->setVisible(!nodeExtensions);
     m_studyTextGroup->setTitle(nodeExtensions
                                    ? text("str.search.node.extension", "Search String (Node Extension Title)")
-                                   : QStringLiteral(" Search String (Study Number/Study Title)"));
+                                   : FormStrOr(objectName(), m_studyTextGroup->objectName(),
+                                               QStringLiteral(" Search String (Study Number/Study Title)")));
     m_pages->setCurrentWidget(studyPage && !japanese ? m_studyPage : m_pages->widget(0));
     (m_pages->currentWidget() == m_studyPage ? m_studyText : m_tocText)->setFocus();
 }

@@ -1,6 +1,7 @@
 #include "ui/search/searchpane.h"
 
 #include "app/langmodule.h"
+#include "model/dmparse.h"
 #include "ui/app/formstrings.h"
 #include "ui/app/messages.h"
 #include "ui/app/treeicons.h"
@@ -214,6 +215,15 @@ void TSearchPane::ChangeLanguage() {
     };
     headers(m_toc, " | |Sequence|Title|File Path|Lifecycle Status");
     headers(m_study, "Study Number|Title");
+    // Lifecycle status texts of the hits are worded by the language too.
+    for (size_t i = 0; i < m_results.TocRows.size(); ++i) {
+        TSearchResultRow& row = m_results.TocRows[i];
+        if (row.StatusText.isEmpty())
+            continue;
+        row.StatusText = TDmParse::GetLifecycleStatusText(row.Status);
+        if (QTreeWidgetItem* item = m_toc->topLevelItem(int(i)))
+            item->setText(5, row.StatusText);
+    }
     Q_EMIT CaptionChanged(m_results.Caption());
 }
 

@@ -1,6 +1,7 @@
 #include "ui/study/studydialogs.h"
 
 #include "app/langmodule.h"
+#include "ui/app/formstrings.h"
 
 #include <QDialogButtonBox>
 #include <QGuiApplication>
@@ -18,6 +19,7 @@ TFrmWait::TFrmWait(QWidget* parent)
         new QLabel(QStringLiteral("Processing Study Tagging Files and building the Study View. Please wait... "), this);
     label->setObjectName(QStringLiteral("lblWait"));
     layout->addWidget(label);
+    ChangeFormDisplayStrings(this, DmLang());
     setModal(false);
     setFixedSize(sizeHint());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -28,8 +30,10 @@ TFrmSTFFileNameList::TFrmSTFFileNameList(const QStringList& files, QWidget* pare
     setObjectName(QStringLiteral("FrmSTFFileNameList"));
     setWindowTitle(QStringLiteral("Parsing STF Error"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(
-        new QLabel(QStringLiteral("The following files do not exist. The Study View can not be constructed."), this));
+    auto* info =
+        new QLabel(QStringLiteral("The following files do not exist. The Study View can not be constructed."), this);
+    info->setObjectName(QStringLiteral("lblInfo"));
+    layout->addWidget(info);
     auto* memo = new QPlainTextEdit(files.join(QLatin1Char('\n')), this);
     memo->setObjectName(QStringLiteral("mmFileNames"));
     memo->setReadOnly(true);
@@ -38,4 +42,5 @@ TFrmSTFFileNameList::TFrmSTFFileNameList(const QStringList& files, QWidget* pare
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);
     resize(560, 300);
+    ChangeFormDisplayStrings(this, DmLang());
 }

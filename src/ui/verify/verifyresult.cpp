@@ -236,7 +236,7 @@ TFrmVerifyResult::TFrmVerifyResult(QWidget* parent) : QDialog(parent) {
     ShowVerifyProgress(false, 0, 0, windowTitle(), QString());
 }
 
-void TFrmVerifyResult::showEvent(QShowEvent* event) {
+void TFrmVerifyResult::ChangeLanguage() {
     ChangeFormDisplayStrings(this, DmLang());
     // The label holds the hint until a run reports; after that the run's own line stays.
     if (!m_statusLine.isEmpty())
@@ -245,6 +245,13 @@ void TFrmVerifyResult::showEvent(QShowEvent* event) {
         SplitLangList(DmLang().GetFormStr(objectName(), QStringLiteral("lvHistory"), QStringLiteral("TitleCaptions")));
     if (captions.size() == vrcCount)
         m_model->SetColumnCaptions(captions);
+    // The result of the selected row is worded by the language.
+    if (m_history->currentIndex().isValid())
+        showDetails(m_history->currentIndex());
+}
+
+void TFrmVerifyResult::showEvent(QShowEvent* event) {
+    ChangeLanguage();
     if (!m_history->currentIndex().isValid())
         SelectFirstRow();
     QDialog::showEvent(event);
@@ -362,7 +369,9 @@ bool TFrmVerifyResult::ExportTo(const QString& fileName, QString* error) const {
     if (lower.endsWith(QLatin1String(".xlsx")))
         return ExportVerifyReportToExcel(fileName, rows, DisplayCaption, ResultCaption(), error);
     if (error)
-        *error = QStringLiteral("unknown file type: ") + fileName;
+        *error = FormatMessage(LangStrOr(QStringLiteral("msg.export.unknown.file.type"),
+                                         QStringLiteral("The file type of %s is not known.")),
+                               {fileName});
     return false;
 }
 

@@ -56,6 +56,8 @@ public:
     void ClearAllEditValues();
     // Empties the list and the details (a new verification command).
     void ClearRows();
+    // Re-words the window, its column titles and the selected row's details for the current language.
+    void ChangeLanguage();
     // Queues a row for a listed entry; rows reach the list at the next FlushRows.
     void AddResult(const TVerifyResult& result);
     // Moves the queued rows into the list.
