@@ -58,14 +58,15 @@ TFrmPrintList::TFrmPrintList(QWidget* parent) : QDialog(parent), m_chooser(choos
     m_view->setUniformRowHeights(true);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_view->setHeaderLabels(
-        {QString(), tr("Sequence"), tr("Document Title"), tr("File Location"), tr("File Size"), tr("Pages")});
+    m_view->setHeaderLabels({QString(), tr("Sequence"), tr("Document Title"), tr("File Location"), tr("File Size"),
+                             tr("Pages"), tr("Lifecycle Status")});
     m_view->setColumnWidth(0, 28);
     m_view->setColumnWidth(1, 70);
     m_view->setColumnWidth(2, 260);
     m_view->setColumnWidth(3, 300);
     m_view->setColumnWidth(4, 80);
     m_view->setColumnWidth(5, 60);
+    m_view->setColumnWidth(6, 90);
     m_view->header()->setSectionsClickable(true);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
 
@@ -112,6 +113,12 @@ TFrmPrintList::TFrmPrintList(QWidget* parent) : QDialog(parent), m_chooser(choos
     layout->addLayout(progressRow);
     layout->addWidget(m_view, 1);
     layout->addLayout(buttons);
+    updateTotals();
+}
+
+void TFrmPrintList::SetDossier(const TDmParse* parse, const QString& folder) {
+    m_list.SetDossier(parse, folder);
+    refill();
     updateTotals();
 }
 
