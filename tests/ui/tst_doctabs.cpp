@@ -228,8 +228,9 @@ private Q_SLOTS:
         window.close();
     }
 
-    // A document whose file no longer matches its checksum is painted red after a verification;
-    // its properties, from the tree and from its tab, read the same result.
+    // A document whose file no longer matches its checksum, verified in the cumulative view, is
+    // painted red in the current view too (whose leaves are read afresh); its properties, from the
+    // tree and from its tab, read the same result.
     void propertiesShowTheFailedCheck() {
         QTemporaryDir copy;
         uitest::CopyTree(kEuDemo, copy.path());
@@ -239,7 +240,7 @@ private Q_SLOTS:
         window.show();
         window.OpenApplication(copy.path(), false);
         showContentsPage(window);
-        window.Menus().CurrentView->trigger();
+        window.Menus().CumulativeView->trigger();
         expandAll(window);
         TVirtualNode* leaf = tocLeaf(window, safety, QStringLiteral("0003"));
         QVERIFY(leaf);
@@ -248,9 +249,11 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::Append));
             f.write("changed after signing");
         }
-        runTreeItem(window, leaf, TTreePopupItem::Open);
         runTreeItem(window, leaf, TTreePopupItem::VerifyChecksum);
         QTRY_VERIFY(!window.isVerifing);
+
+        window.Menus().CurrentView->trigger();
+        expandAll(window);
         leaf = tocLeaf(window, safety, QStringLiteral("0003"));
         QVERIFY(leaf);
         QCOMPARE(EffectiveChecksumStatus(*leaf->Data().LeafInfo, &window.VerifyController()->Results()),
@@ -263,6 +266,7 @@ private Q_SLOTS:
         QCOMPARE(propertiesFields(this, window.TreePopup()->Action(TTreePopupItem::Properties),
                                   {QStringLiteral("VerifyResult")}),
                  QStringList{failed});
+        runTreeItem(window, leaf, TTreePopupItem::Open);
         std::unique_ptr<QMenu> popup = window.MakeTabPopup(0);
         QAction* properties = tabItem(*popup, "miPCProperties");
         QVERIFY(properties);
