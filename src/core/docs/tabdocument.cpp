@@ -103,6 +103,5 @@ TOwnedStudyDocument CopyStudyDocument(const TDmParse& parse, const TItemNodeInfo
     r.STFFileTagIndex = node.STFFileTagIndex;
     r.SubmInfo = node.SubmInfo;
     r.AppInfo = node.AppInfo;
-    r.NeedFreeManually = true;
     return owned;
 }

@@ -396,7 +396,6 @@ int TDocumentArea::addStudyTab(TItemNodeInfo* node) {
     RebindStudyLeaves(*m_parse, *tab->Study);
     tab->Owned.Node = std::make_unique<TItemNodeInfo>();
     TItemNodeInfo* record = tab->Owned.Node.get();
-    record->NeedFreeManually = true;
     record->NodeType = ntSTFCompositeSection;
     record->STFLeafInfo = tab->Study.get();
     record->LeafInfo = tab->Study->STFLeafInfoList.empty() ? nullptr : tab->Study->STFLeafInfoList.back();
