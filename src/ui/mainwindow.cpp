@@ -14,6 +14,7 @@
 #include "ui/app/windowlayout.h"
 #include "ui/bookmarks/bookmarkcommands.h"
 #include "docs/doctabs.h"
+#include "nav/documentplace.h"
 #include "nav/popuprules.h"
 #include "nav/sequencedocs.h"
 #include "ui/docs/documentarea.h"
@@ -657,6 +658,8 @@ void TFrmMain::SetTOCViewType(TTOCViewType type) {
                                   cumulative ? QStringLiteral("Cumulative View") : QStringLiteral("Current View")));
     if (!m_toc)
         return;
+    // The document selected in one view stays selected in the other, its branch open.
+    const TDocumentPlace selected = DocumentPlaceOf(*DmParse, m_toc->FocusedNode());
     // The study view shows the documents of the view type and the table of contents' nodes.
     m_study->Invalidate();
     // The cumulative view is built afresh, since the current view hid nodes while painting; the
@@ -664,6 +667,10 @@ void TFrmMain::SetTOCViewType(TTOCViewType type) {
     if (cumulative)
         m_toc->RebuildViewRoot();
     m_toc->Repaint();
+    if (TVirtualNode* again = FindDocumentNode(m_toc->Tree(), *DmParse, selected)) {
+        m_toc->FocusNode(again);
+        m_toc->ScrollToFocused();
+    }
     leftPageChanged();
 }
 
@@ -863,6 +870,7 @@ void TFrmMain::ShowProperties(const TItemNodeInfo& node) {
     TPropertiesHooks hooks;
     hooks.ShowLifecycle = ShowLeafRevisions;
     hooks.ShowChronology = ShowChronology;
+    hooks.VerifyResults = &m_verify->Results();
     ShowNodeProperties(this, *DmParse, node, hooks);
 }
 

@@ -147,6 +147,30 @@ TEST_F(PrintListTest, SameDocumentOnceMissingFilesNeverAndTotals) {
     EXPECT_EQ(list.TotalsText(S("Files:"), S("Pages:")), S("Files: 0            Pages: 0"));
 }
 
+// A branch takes what the view shows: the versions a current leaf hides below it and rows a filter
+// hid stay out. Rows belong to the dossier they were collected in.
+TEST_F(PrintListTest, BranchTakesWhatTheViewShowsForItsDossier) {
+    TVirtualNode* section = tree.AddChild(nullptr, [](TVirtualNode* n) { n->Data().NodeType = ntSection; });
+    TVirtualNode* current = leafNode(section, "Current", "current.pdf", "/Type /Page\n");
+    TVirtualNode* replaced = leafNode(current, "Replaced", "replaced.pdf", "/Type /Page\n");
+    TVirtualNode* filtered = leafNode(section, "Filtered", "filtered.pdf", "/Type /Page\n");
+    leafNode(section, "Shown", "shown.pdf", "/Type /Page\n");
+    tree.SetVisible(replaced, false);
+    tree.SetVisible(filtered, false);
+    list.SetDossier(&parse, S("/dossiers/a"));
+    EXPECT_EQ(list.AddBranch(tree, current), 1);
+    EXPECT_EQ(list.AddBranch(tree, section), 1);
+    ASSERT_EQ(list.RowCount(), 2);
+    EXPECT_EQ(list.Rows()[0].Title, S("Current"));
+    EXPECT_EQ(list.Rows()[1].Title, S("Shown"));
+    EXPECT_EQ(PrintRowTexts(list.Rows()[0]).size(), 7);
+
+    list.SetDossier(&parse, S("/dossiers/a"));
+    EXPECT_EQ(list.RowCount(), 2);
+    list.SetDossier(&parse, S("/dossiers/b"));
+    EXPECT_EQ(list.RowCount(), 0);
+}
+
 // A stand-in for CUPS' client that writes each argument on a line of its own, one run per block.
 struct FakeLp : ::testing::Test {
     QTemporaryDir dir;

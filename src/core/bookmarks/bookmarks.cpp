@@ -337,6 +337,10 @@ int TBookmarkList::addBranch(TVirtualTree& tree, TVirtualNode* node, const TDmPa
     if (node->Data().NodeType == ntLeaf)
         take(node);
     for (TVirtualNode* child : std::vector<TVirtualNode*>(node->Children())) {
+        // What the view hides (the versions a current document replaced, what a filter hides) is
+        // not part of what the user chose.
+        if (!child->IsVisible())
+            continue;
         tree.InitChildren(child);
         if (child->ChildCount() > 0)
             added += addBranch(tree, child, parse, onExists, failure);

@@ -102,7 +102,7 @@ public:
     TAddResult Add(const TOfflineNodeInfo& item);
     // AddBookmark: the record's bookmark unless it is already listed.
     TAddResult AddNode(const TItemNodeInfo& node, const TDmParse* parse, const TExistsHandler& onExists = {});
-    // AddBranchToBookmarks: the node and the leaves below it (filling lazy children first). Returns
+    // AddBranchToBookmarks: the node and the leaves below it the view shows (filling lazy children first). Returns
     // the number added; LastError() afterwards names the first write failure, empty when none.
     int AddBranch(TVirtualTree& tree, TVirtualNode* node, const TDmParse* parse, const TExistsHandler& onExists = {});
 

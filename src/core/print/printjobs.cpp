@@ -2,6 +2,7 @@
 
 #include "bookmarks/bookmarks.h"
 #include "docs/doctabs.h"
+#include "model/dmparse.h"
 #include "model/model.h"
 #include "nav/display.h"
 #include "nav/virtualtree.h"
@@ -20,10 +21,17 @@ constexpr int kLpTimeoutMs = 60000;
 
 } // namespace
 
+void TPrintList::SetDossier(const TDmParse* parse, const QString& folder) {
+    if (folder != m_folder)
+        m_rows.clear();
+    m_parse = parse;
+    m_folder = folder;
+}
+
 bool TPrintList::AddNode(const TItemNodeInfo& node) {
     if (node.NodeType != ntLeaf && node.NodeType != ntSTFLeaf)
         return false;
-    const TLeafInfo* leaf = DocumentLeafOf(node);
+    TLeafInfo* leaf = DocumentLeafOf(node);
     // Only existing regular files: lp would wait forever on a pipe somebody put in a dossier.
     if (!leaf || leaf->url.isEmpty() || !QFileInfo(leaf->url).isFile())
         return false;
@@ -36,7 +44,7 @@ bool TPrintList::AddNode(const TItemNodeInfo& node) {
     row.FileLocation = leaf->url;
     row.FileSize = FormatFileSize(leaf->url);
     row.ImageIndex = GetImageIndex(leaf->url);
-    row.Leaf = leaf;
+    row.Status = TDmParse::GetLifecycleStatusText(RefreshDocumentStatus(m_parse, *leaf));
     m_rows.push_back(std::move(row));
     m_listChanged = true;
     return true;
@@ -50,6 +58,10 @@ int TPrintList::AddBranch(TVirtualTree& tree, TVirtualNode* node) {
         return AddNode(node->Data()) ? 1 : 0;
     int added = node->Data().NodeType == ntLeaf && AddNode(node->Data()) ? 1 : 0;
     for (TVirtualNode* child : std::vector<TVirtualNode*>(node->Children())) {
+        // What the view hides (the versions a current document replaced, what a filter hides) is
+        // not part of what the user chose.
+        if (!child->IsVisible())
+            continue;
         tree.InitChildren(child);
         if (child->ChildCount() > 0)
             added += AddBranch(tree, child);
@@ -87,7 +99,7 @@ void TPrintList::Remove(const std::vector<int>& indices) {
 }
 
 QStringList PrintRowTexts(const TPrintJobRow& row) {
-    return {QString(), row.SequenceNumber, row.Title, row.FileLocation, row.FileSize, row.Pages};
+    return {QString(), row.SequenceNumber, row.Title, row.FileLocation, row.FileSize, row.Pages, row.Status};
 }
 
 void TPrintList::Sort(int column, bool ascending) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+class TDmParse;
 class TItemNodeInfo;
 class TLeafInfo;
 class TVirtualNode;
@@ -18,8 +19,8 @@ struct TPrintJobRow {
     QString FileLocation;
     QString FileSize;
     QString Pages; // empty until counted, and for types that are not counted
+    QString Status; // the leaf's lifecycle status when it was added ("Current", "Replaced", ...)
     int ImageIndex = 0;
-    const TLeafInfo* Leaf = nullptr; // not owned
 };
 
 class TPrintList final {
@@ -28,12 +29,15 @@ public:
     int RowCount() const { return int(m_rows.size()); }
     // Set whenever a row is added, cleared once the page counts are computed.
     bool ListChanged() const { return m_listChanged; }
+    // The dossier rows come from (its reader and folder). Rows of another dossier are dropped: the
+    // list belongs to the dossier it was made for.
+    void SetDossier(const TDmParse* parse, const QString& folder);
 
     // AddPrintJob: a leaf (or the leaf a study document stands for) whose file is an existing
     // regular file not listed yet. Returns whether a row was added.
     bool AddNode(const TItemNodeInfo& node);
-    // AddBranchToPrintJobs: the node and every node below it (filling lazy children first). Returns
-    // the number of rows added.
+    // AddBranchToPrintJobs: the node and every node below it the view shows (filling lazy children
+    // first). Returns the number of rows added.
     int AddBranch(TVirtualTree& tree, TVirtualNode* node);
 
     // Counts the pages of every row while the list changed. progress(done, total) runs before each
@@ -55,6 +59,8 @@ public:
 private:
     std::vector<TPrintJobRow> m_rows;
     bool m_listChanged = false;
+    const TDmParse* m_parse = nullptr;
+    QString m_folder;
 };
 
 QStringList PrintRowTexts(const TPrintJobRow& row);

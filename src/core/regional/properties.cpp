@@ -475,7 +475,7 @@ TDetailContent GetLeafDetail(const TLeafDetailInput& in) {
     v[QStringLiteral("XlinkActuate")] = leaf->xlink_actuate;
     v[QStringLiteral("XmlLang")] = leaf->xml_lang;
     v[QStringLiteral("ContainerFile")] = leaf->containerFile;
-    v[QStringLiteral("VerifyResult")] = verifyStatusText(leaf->ChecksumVerifyStatus);
+    v[QStringLiteral("VerifyResult")] = verifyStatusText(in.ChecksumStatus.value_or(leaf->ChecksumVerifyStatus));
 
     // A new leaf nothing later touches has no history to show; neither has a lone sequence.
     c.LifecycleButtonVisible = true;

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 struct TSettings;
@@ -86,6 +87,8 @@ struct TLeafDetailInput {
     QString BackbonePath;            // folder of the opened set (file mode root)
     TBackboneType BackboneType = btNone;
     unsigned char LifecycleStatus = 0; // the leaf's lifecycle status code
+    // The checksum result the trees show for the document; without one, the leaf's own.
+    std::optional<TChecksumVerifyStatus> ChecksumStatus;
     // Study data: an STF document (its study and document), or the leaf's study section.
     const TSTFLeafInfo* Study = nullptr;
     int StudyDocContentIndex = -1;

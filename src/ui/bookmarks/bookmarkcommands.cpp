@@ -50,6 +50,8 @@ void TBookmarkCommands::ChangeLanguage() {
 
 void TBookmarkCommands::DossierOpened() {
     m_pane->LoadFrom(m_window->DmParse ? GetBookmarkFileName(*m_window->DmParse) : QString());
+    m_printList->SetDossier(m_window->DmParse.get(),
+                            m_window->DmParse ? GetBookmarkFileName(*m_window->DmParse) : QString());
 }
 
 void TBookmarkCommands::ShowBookmarks() {

@@ -8,8 +8,10 @@
 #include "docs/doclinks.h"
 #include "docs/docopen.h"
 #include "docs/infobar.h"
+#include "docs/tabdocument.h"
 #include "model/dmparse.h"
 #include "stf/stftypes.h"
+#include "study/studydocs.h"
 #include "ui/study/studyframe.h"
 #include "ui/app/messages.h"
 #include "ui/app/treeicons.h"
@@ -139,13 +141,17 @@ QString TDocInfoBar::Line2() const { return m_line2->text(); }
 
 // ---------------------------------------------------------------------------------------------
 struct TDocumentArea::TTab {
-    // The study a study tab shows, copied: the study trees are rebuilt while the tab stays.
+    // The study a study tab or a study document's tab shows, copied: the trees are rebuilt while
+    // the tab stays.
     std::unique_ptr<TSTFLeafInfo> Study;
-    TItemNodeInfo* Record = nullptr; // the tree's record, or Owned.Node
-    TOwnedFileRecord Owned;          // records made only for this tab
-    QWidget* Page = nullptr;         // the tab's widget (a viewer, or the study frame)
-    TDocViewer* Viewer = nullptr;    // null for a study tab
-    QString Path;                    // the file shown
+    // The leaf shown, by name; its record is looked up again on every use. Empty for files and studies.
+    TTabDocumentKey Key;
+    TOwnedFileRecord Owned;       // records made only for this tab
+    QWidget* Page = nullptr;      // the tab's widget (a viewer, or the study frame)
+    TDocViewer* Viewer = nullptr; // null for a study tab
+    QString Path;                 // the file shown
+    bool CanGoBack = false;
+    bool CanGoForward = false;
 };
 
 TDocumentArea::TDocumentArea(TDmParse* parse, TConfigItem* config, QWidget* parent)
@@ -190,8 +196,40 @@ std::vector<const TItemNodeInfo*> TDocumentArea::openedRecords() const {
     std::vector<const TItemNodeInfo*> records;
     records.reserve(m_tabs.size());
     for (const auto& t : m_tabs)
-        records.push_back(t->Record);
+        records.push_back(recordOf(*t));
     return records;
+}
+
+TItemNodeInfo* TDocumentArea::recordOf(TTab& tab) const {
+    if (!tab.Key.IsSet())
+        return tab.Owned.Node.get();
+    TItemNodeInfo* leaf = FindLeafRecord(*m_parse, tab.Key);
+    if (tab.Owned.Node && tab.Owned.Node->NodeType == ntSTFLeaf) {
+        if (TSTFDocContent* doc = StudyDocumentOf(*tab.Owned.Node))
+            doc->LinkLeafInfo = leaf ? leaf->LeafInfo : nullptr;
+        return tab.Owned.Node.get();
+    }
+    if (leaf)
+        return leaf;
+    // The dossier no longer has the leaf: from now on the tab shows the file it holds, as a file.
+    if (!tab.Owned.Node) {
+        WriteLog(QStringLiteral("The document of a tab is no longer in the dossier: ") + tab.Key.Url);
+        tab.Owned = MakePhysicsFileRecord(tab.Key.Url, true);
+    }
+    return tab.Owned.Node.get();
+}
+
+void TDocumentArea::adoptDocument(TTab& tab, const TItemNodeInfo& node) const {
+    tab.Key = TabDocumentKeyOf(*m_parse, node);
+    if (node.NodeType == ntSTFLeaf) {
+        TOwnedStudyDocument copy = CopyStudyDocument(*m_parse, node);
+        tab.Study = std::move(copy.Study);
+        tab.Owned.Node = std::move(copy.Node);
+    } else if (!tab.Key.IsSet()) {
+        // A file node of a tree: the tab keeps its own record of the file.
+        const QString path = DocumentPathOf(node);
+        tab.Owned = MakePhysicsFileRecord(path.isEmpty() ? node.NotLeafInfo : path, !node.NotLeafInfo.isEmpty());
+    }
 }
 
 int TDocumentArea::GetOpenedPageIndex_2(const TItemNodeInfo& node) const {
@@ -212,7 +250,7 @@ TDocViewer* TDocumentArea::Viewer(int index) const {
     return index >= 0 && index < TabCount() ? m_tabs[size_t(index)]->Viewer : nullptr;
 }
 TItemNodeInfo* TDocumentArea::TabRecord(int index) const {
-    return index >= 0 && index < TabCount() ? m_tabs[size_t(index)]->Record : nullptr;
+    return index >= 0 && index < TabCount() ? recordOf(*m_tabs[size_t(index)]) : nullptr;
 }
 QString TDocumentArea::TabCaption(int index) const { return m_pages->tabText(index); }
 int TDocumentArea::TabStatus(int index) const { return m_pages->KvtzTabBar()->TabStatus(index); }
@@ -332,13 +370,12 @@ int TDocumentArea::addTab(TItemNodeInfo* record, TOwnedFileRecord owned, TViewer
     TDocViewer* viewer = createViewer(kind);
     if (!viewer)
         return -1;
-    if (owned.Node)
-        record = owned.Node.get();
-    record->ShowBackButton = false;
-    record->ShowForwardButton = false;
     auto tab = std::make_unique<TTab>();
-    tab->Record = record;
-    tab->Owned = std::move(owned);
+    if (owned.Node)
+        tab->Owned = std::move(owned);
+    else
+        adoptDocument(*tab, *record);
+    record = recordOf(*tab);
     tab->Page = viewer;
     tab->Viewer = viewer;
     tab->Path = path;
@@ -361,6 +398,7 @@ int TDocumentArea::addTab(TItemNodeInfo* record, TOwnedFileRecord owned, TViewer
 int TDocumentArea::addStudyTab(TItemNodeInfo* node) {
     auto tab = std::make_unique<TTab>();
     tab->Study = CopyStudyHeader(*node->STFLeafInfo);
+    RebindStudyLeaves(*m_parse, *tab->Study);
     tab->Owned.Node = std::make_unique<TItemNodeInfo>();
     TItemNodeInfo* record = tab->Owned.Node.get();
     record->NodeType = ntSTFCompositeSection;
@@ -369,7 +407,6 @@ int TDocumentArea::addStudyTab(TItemNodeInfo* node) {
     record->STFDocContentIndex = -1;
     auto* frame = new TFrameStudy(*m_parse, *tab->Study);
     connect(frame, &TFrameStudy::OpenLeafRequested, this, [this](TLeafInfo* leaf) { OpenPath(leaf->url); });
-    tab->Record = record;
     tab->Page = frame;
     m_tabs.push_back(std::move(tab));
     const int index = m_pages->addTab(frame, TabCaptionOf(*node));
@@ -474,11 +511,16 @@ void TDocumentArea::onLink(TDocViewer* viewer, const QString& target, int page, 
 
 void TDocumentArea::replaceRecord(int index, TItemNodeInfo* record, TOwnedFileRecord owned) {
     TTab& tab = *m_tabs[size_t(index)];
-    TOwnedFileRecord old = std::move(tab.Owned); // freed after the tab points elsewhere
-    tab.Owned = std::move(owned);
-    tab.Record = tab.Owned.Node ? tab.Owned.Node.get() : record;
+    // The old records are freed after the tab points elsewhere.
+    TOwnedFileRecord old = std::move(tab.Owned);
+    std::unique_ptr<TSTFLeafInfo> oldStudy = std::move(tab.Study);
+    tab.Key = {};
+    if (owned.Node)
+        tab.Owned = std::move(owned);
+    else
+        adoptDocument(tab, *record);
     m_pages->setTabToolTip(index,
-                           TabHintOf(*tab.Record, m_parse).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+                           TabHintOf(*recordOf(tab), m_parse).replace(QLatin1String("\r\n"), QLatin1String("\n")));
 }
 
 // After back/forward (or a jump inside the viewer) the tab describes the file now shown.
@@ -490,8 +532,8 @@ void TDocumentArea::onNavigationChanged(TDocViewer* viewer) {
     const QString now = viewer->CurrentFile();
     if (!now.isEmpty() && now != tab.Path)
         redescribeTab(index, now);
-    tab.Record->ShowBackButton = viewer->CanGoBack();
-    tab.Record->ShowForwardButton = viewer->CanGoForward();
+    tab.CanGoBack = viewer->CanGoBack();
+    tab.CanGoForward = viewer->CanGoForward();
     if (index == ActiveTab())
         updateButtons();
 }
@@ -506,10 +548,10 @@ void TDocumentArea::redescribeTab(int index, const QString& path) {
         replaceRecord(index, nullptr, MakePhysicsFileRecord(path, true));
     }
     const TViewerKind kind = ChooseViewer(path, m_parse->UserSettings);
-    m_pages->setTabText(index, tab.Record->NotLeafInfo.isEmpty() ? TabCaptionOf(*tab.Record)
-                                                                  : QFileInfo(path).fileName());
-    m_pages->KvtzTabBar()->SetTabImageIndex(index, TabImageIndexOf(*tab.Record, path));
-    m_pages->KvtzTabBar()->SetTabStatus(index, TabTagOf(*tab.Record, kind, m_parse));
+    const TItemNodeInfo& record = *recordOf(tab);
+    m_pages->setTabText(index, record.NotLeafInfo.isEmpty() ? TabCaptionOf(record) : QFileInfo(path).fileName());
+    m_pages->KvtzTabBar()->SetTabImageIndex(index, TabImageIndexOf(record, path));
+    m_pages->KvtzTabBar()->SetTabStatus(index, TabTagOf(record, kind, m_parse));
     if (index == ActiveTab())
         onTabChanged();
     afterTabsChanged();
@@ -521,8 +563,8 @@ void TDocumentArea::updateButtons() {
     // Back and forward follow the tab's history only when links stay in their tab.
     const bool sameTab = m_config->OpenDocInWhichTab != QLatin1String("1") &&
                          m_config->OpenDocInWhichTab != QLatin1String("2");
-    const bool back = tab && sameTab && tab->Record->ShowBackButton;
-    const bool forward = tab && sameTab && tab->Record->ShowForwardButton;
+    const bool back = tab && sameTab && tab->CanGoBack;
+    const bool forward = tab && sameTab && tab->CanGoForward;
     m_pages->SetBackButtonVisible(back);
     m_pages->SetBackButtonEnabled(back);
     m_pages->SetForwardButtonVisible(forward);
@@ -535,7 +577,7 @@ void TDocumentArea::refreshInfoBar() {
         m_infoBar->setVisible(false);
         return;
     }
-    const TItemNodeInfo& record = *m_tabs[size_t(index)]->Record;
+    const TItemNodeInfo& record = *recordOf(*m_tabs[size_t(index)]);
     if (IsStudyTab(record)) {
         m_infoBar->setVisible(false);
         return;
@@ -617,7 +659,7 @@ void TDocumentArea::FillDocumentMenu(QMenu* menu) {
     menu->clear();
     auto* group = new QActionGroup(menu);
     for (int i = 0; i < TabCount(); ++i) {
-        QAction* a = menu->addAction(DocumentMenuCaption(i, *m_tabs[size_t(i)]->Record));
+        QAction* a = menu->addAction(DocumentMenuCaption(i, *recordOf(*m_tabs[size_t(i)])));
         a->setCheckable(true);
         a->setChecked(i == ActiveTab());
         group->addAction(a);

@@ -117,6 +117,11 @@ private:
     void connectViewer(TDocViewer* viewer);
     int tabOfViewer(const TDocViewer* viewer) const;
     std::vector<const TItemNodeInfo*> openedRecords() const;
+    // The record a tab describes: the dossier's record of its leaf, found again by the tab's key,
+    // or one the tab owns (a file, a study, a study document, a leaf the dossier lost).
+    TItemNodeInfo* recordOf(TTab& tab) const;
+    // Remembers node's document in tab: the leaf's key, or a copy of what is not a leaf.
+    void adoptDocument(TTab& tab, const TItemNodeInfo& node) const;
     void onLink(TDocViewer* viewer, const QString& target, int page, const QString& namedDestination);
     void onNavigationChanged(TDocViewer* viewer);
     void redescribeTab(int index, const QString& path);

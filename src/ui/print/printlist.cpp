@@ -58,14 +58,16 @@ TFrmPrintList::TFrmPrintList(QWidget* parent) : QDialog(parent), m_chooser(choos
     m_view->setUniformRowHeights(true);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_view->setHeaderLabels(
-        {QString(), QStringLiteral("Sequence"), QStringLiteral("Document Title"), QStringLiteral("File Location"), QStringLiteral("File Size"), QStringLiteral("Pages")});
+    m_view->setHeaderLabels({QString(), QStringLiteral("Sequence"), QStringLiteral("Document Title"),
+                             QStringLiteral("File Location"), QStringLiteral("File Size"), QStringLiteral("Pages"),
+                             QStringLiteral("Lifecycle Status")});
     m_view->setColumnWidth(0, 28);
     m_view->setColumnWidth(1, 70);
     m_view->setColumnWidth(2, 260);
     m_view->setColumnWidth(3, 300);
     m_view->setColumnWidth(4, 80);
     m_view->setColumnWidth(5, 60);
+    m_view->setColumnWidth(6, 90);
     m_view->header()->setSectionsClickable(true);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
 
@@ -112,6 +114,12 @@ TFrmPrintList::TFrmPrintList(QWidget* parent) : QDialog(parent), m_chooser(choos
     layout->addLayout(progressRow);
     layout->addWidget(m_view, 1);
     layout->addLayout(buttons);
+    updateTotals();
+}
+
+void TFrmPrintList::SetDossier(const TDmParse* parse, const QString& folder) {
+    m_list.SetDossier(parse, folder);
+    refill();
     updateTotals();
 }
 

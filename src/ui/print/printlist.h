@@ -33,6 +33,8 @@ public:
     // The LibreOffice program for ".doc" page counts (found on the PATH unless set).
     void SetOfficeProgram(const QString& program) { m_officeProgram = program; }
 
+    // The dossier opened: the rows of another one go (TPrintList::SetDossier).
+    void SetDossier(const TDmParse* parse, const QString& folder);
     // Rows added from the trees and tabs.
     bool AddNode(const TItemNodeInfo& node);
     int AddBranch(TVirtualTree& tree, TVirtualNode* node);

@@ -4,6 +4,7 @@
 #include "regional/properties.h"
 #include "stf/stftypes.h"
 #include "ui/properties/detaildialog.h"
+#include "verify/verifyreport.h"
 
 namespace {
 
@@ -16,8 +17,11 @@ std::unique_ptr<QDialog> leafWindow(QWidget* parent, TDmParse& parse, TLeafDetai
                                     const TPropertiesHooks& hooks) {
     in.BackbonePath = parse.BackboneInfoManager.BackbonePath;
     in.BackboneType = parse.BackboneInfoManager.BackboneType;
-    if (in.Leaf && in.FilePath.isEmpty())
+    if (in.Leaf && in.FilePath.isEmpty()) {
         in.LifecycleStatus = statusOf(parse, in.Leaf);
+        if (hooks.VerifyResults)
+            in.ChecksumStatus = EffectiveChecksumStatus(*in.Leaf, hooks.VerifyResults);
+    }
     auto window = std::make_unique<TFrmDetail>(parent);
     window->ShowLifecycle = hooks.ShowLifecycle;
     window->SetContent(GetLeafDetail(in));
