@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the full suite, then the core tests
-# again under AddressSanitizer and UBSan.
+# again under AddressSanitizer and UBSan (in the fuzz build), then the fuzz targets briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,15 +24,19 @@ ctest --test-dir build --output-on-failure -j "$JOBS"
 bash scripts/package.sh build
 bash scripts/check-package.sh build/quellon_*.deb
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUELLON_SANITIZE=ON -DQUELLON_BUILD_UI=OFF
-cmake --build build-asan -j "$JOBS" --target quellon_core_tests quellon-cli quellon_data
+# One clang build serves the core tests under AddressSanitizer + UBSan and the fuzz targets, so the
+# core is compiled twice in all (here and for the viewer above), not three times.
+fuzz/run --configure
+FUZZ_TARGETS=()
+for target in $(fuzz/run --list); do FUZZ_TARGETS+=("fuzz_$target"); done
+cmake --build build-fuzz -j "$JOBS" --target quellon_core_tests quellon-cli quellon_data "${FUZZ_TARGETS[@]}"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-ctest --test-dir build-asan -L core --output-on-failure -j "$JOBS"
+ctest --test-dir build-fuzz -L core --output-on-failure -j "$JOBS"
 
-# The fuzz targets: built so they keep compiling, then a few seconds each over their seed corpus.
+# The fuzz targets: a few seconds each over their seed corpus (built above).
 # Long runs are made by hand with fuzz/run (see fuzz/README.md).
 for target in $(fuzz/run --list); do
-  FUZZ_JOBS="$JOBS" nice -n 10 fuzz/run "$target" "${QUELLON_FUZZ_SECONDS:-10}"
+  QUELLON_FUZZ_NO_BUILD=1 nice -n 10 fuzz/run "$target" "${QUELLON_FUZZ_SECONDS:-10}"
 done
