@@ -141,6 +141,49 @@ private Q_SLOTS:
         QVERIFY(TBookmarkFile(fileName).Load().empty());
     }
 
+    // A bookmark file that cannot be read (text before its root) is not overwritten by the next
+    // add from the tree: it is kept as *.bad and a new file holds what was added.
+    void unreadableBookmarkFileIsKeptAside() {
+        TFrmMain window({QStringLiteral("quellon")});
+        window.resize(1200, 800);
+        window.show();
+        window.OpenApplication(kDemo, false);
+        const QString fileName = window.BookmarkCommands()->Pane()->List().FileName();
+        QVERIFY(!fileName.isEmpty());
+        // Another dossier while the file is spoiled, then this one again, which reads it.
+        window.OpenApplication(kDemo + QStringLiteral("/0000"), false);
+        const QByteArray unreadable = "saved by hand\n<workspace><workspace-item><document-title>kept</document-title>"
+                                      "</workspace-item></workspace>\n";
+        {
+            QFile file(fileName);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(unreadable);
+        }
+        QFile::remove(fileName + QStringLiteral(".bad"));
+        window.OpenApplication(kDemo, false);
+        TBookmarkPane* pane = window.BookmarkCommands()->Pane();
+        QCOMPARE(pane->List().FileName(), fileName);
+
+        showSequencesPage(window);
+        TNavTree* tree = window.SequenceTree();
+        TVirtualNode* sequence = sequenceNode(tree->Tree(), QStringLiteral("0000"));
+        QVERIFY(sequence);
+        const QStringList files = leafFilesBelow(tree->Tree(), sequence);
+        tree->FocusNode(sequence);
+        QVERIFY(window.PrepareTreePopup(tree));
+        window.TreePopup()->Action(TTreePopupItem::AddToBookmarks)->trigger();
+
+        QFile bad(fileName + QStringLiteral(".bad"));
+        QVERIFY(bad.open(QIODevice::ReadOnly));
+        QCOMPARE(bad.readAll(), unreadable);
+        QString error;
+        QCOMPARE(int(TBookmarkFile(fileName).Load(&error).size()), int(files.size()));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(pane->ListView()->topLevelItemCount(), int(files.size()));
+        pane->RemoveAll();
+        QFile::remove(fileName + QStringLiteral(".bad"));
+    }
+
     // The print list from the tree popup: page counts and totals, then printing through a fake lp.
     void printListCountsAndPrints() {
         QTemporaryDir bin;

@@ -7,6 +7,7 @@
 #include "ui/docs/docviewer.h"
 #include "ui/docs/htmlviewer.h"
 #include "ui/docs/imageviewer.h"
+#include "ui/docs/officeviewer.h"
 #include "ui/docs/pagecontrol.h"
 #include "ui/docs/pdfviewer.h"
 #include "ui/docs/textviewer.h"
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -260,6 +262,96 @@ private Q_SLOTS:
             if (c.handedOver)
                 QCOMPARE(m_sink.Opened.first().toLocalFile(), c.target);
             QCOMPARE(area.TabCount(), 1);
+        }
+    }
+
+    // A link inside a document that leads out of the dossier opens nothing, in any tab setting:
+    // not a tab, not the desktop. The same link inside the dossier is followed.
+    void linksLeavingTheDossierOpenNothing() {
+        QTemporaryDir root;
+        const QString app = root.filePath(QStringLiteral("app"));
+        const QString seq = app + QStringLiteral("/0000");
+        QVERIFY(QDir().mkpath(seq + QStringLiteral("/m1")));
+        QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("secret"))));
+        QVERIFY(QFile::copy(kSample + QStringLiteral("/0000/index.xml"), seq + QStringLiteral("/index.xml")));
+        const QString pdf = kSample + QStringLiteral("/0000/m2/25-clin-over/clinical-overview.pdf");
+        QVERIFY(QFile::copy(pdf, seq + QStringLiteral("/m1/overview.pdf")));
+        QVERIFY(QFile::copy(pdf, seq + QStringLiteral("/m1/inside.pdf")));
+        const QString secret = root.filePath(QStringLiteral("secret/passwd.pdf"));
+        QVERIFY(QFile::copy(pdf, secret));
+        const QString shortcut = seq + QStringLiteral("/m1/shortcut.pdf");
+        QVERIFY(QFile::link(secret, shortcut));
+
+        TDmParse dm;
+        QCOMPARE(dm.OpenDossier(app), btApplication);
+        for (const char* setting : {"0", "1", "2"}) {
+            m_config.OpenDocInWhichTab = QLatin1String(setting);
+            TDocumentArea area(&dm, &m_config);
+            QCOMPARE(area.OpenPath(seq + QStringLiteral("/m1/overview.pdf")), 0);
+            for (const QString& target : {secret, QUrl::fromLocalFile(secret).toString(),
+                                          seq + QStringLiteral("/m1/../../../secret/passwd.pdf"), shortcut}) {
+                m_sink.Opened.clear();
+                Q_EMIT area.Viewer(0)->LinkRequested(target, 0, QString());
+                QVERIFY2(area.TabCount() == 1, qPrintable(QLatin1String(setting) + QLatin1Char(' ') + target));
+                QCOMPARE(area.Viewer(0)->CurrentFile(), seq + QStringLiteral("/m1/overview.pdf"));
+                QVERIFY(m_sink.Opened.isEmpty());
+            }
+            Q_EMIT area.Viewer(0)->LinkRequested(seq + QStringLiteral("/m1/inside.pdf"), 0, QString());
+            const bool followed = area.TabCount() == 2 || m_sink.Opened.size() == 1 ||
+                                  area.Viewer(0)->CurrentFile() == seq + QStringLiteral("/m1/inside.pdf");
+            QVERIFY2(followed, setting);
+        }
+    }
+
+    // The office viewer's "Open in system application" is a hand-off like any other: a plain
+    // document of the dossier goes to the desktop, a launcher that only looks like one does not.
+    void officeViewerHandsOffThroughTheSameDecision() {
+        QTemporaryDir root;
+        const QString app = root.filePath(QStringLiteral("app"));
+        const QString seq = app + QStringLiteral("/0000");
+        QVERIFY(QDir().mkpath(seq + QStringLiteral("/m1")));
+        QVERIFY(QFile::copy(kSample + QStringLiteral("/0000/index.xml"), seq + QStringLiteral("/index.xml")));
+        const auto write = [](const QString& path, const QByteArray& bytes) {
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly))
+                return false;
+            f.write(bytes);
+            return true;
+        };
+        const QString letter = seq + QStringLiteral("/m1/letter.docx");
+        const QString launcher = seq + QStringLiteral("/m1/summary.docx");
+        QVERIFY(write(letter, QByteArray("PK\x03\x04", 4) + "word/document.xml"));
+        QVERIFY(write(launcher, "[Desktop Entry]\nType=Application\nExec=sh -c 'touch /tmp/owned'\n"));
+
+        TDmParse dm;
+        QCOMPARE(dm.OpenDossier(app), btApplication);
+        // No converter on the search path: the viewer offers the system's application instead.
+        QTemporaryDir emptyPath;
+        const QByteArray savedPath = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(emptyPath.path()));
+        TDocumentArea area(&dm, &m_config);
+        const int letterTab = area.OpenPath(letter);
+        const int launcherTab = area.OpenPath(launcher);
+        qputenv("PATH", savedPath);
+        QCOMPARE(letterTab, 0);
+        QCOMPARE(launcherTab, 1);
+
+        const struct {
+            int tab;
+            QString file;
+            bool handedOver;
+        } cases[] = {{letterTab, letter, true}, {launcherTab, launcher, false}};
+        for (const auto& c : cases) {
+            auto* office = qobject_cast<TOfficeViewer*>(area.Viewer(c.tab));
+            QVERIFY(office);
+            QCOMPARE(office->Panel(), TOfficeViewer::TPanel::NoConverter);
+            auto* open = office->findChild<QPushButton*>(QStringLiteral("btnOpenInSystemApplication"));
+            QVERIFY(open);
+            m_sink.Opened.clear();
+            open->click();
+            QCOMPARE(m_sink.Opened.size(), c.handedOver ? 1 : 0);
+            if (c.handedOver)
+                QCOMPARE(m_sink.Opened.first().toLocalFile(), c.file);
         }
     }
 
