@@ -1,8 +1,10 @@
 // The viewer never changes a dossier: every fixture dossier is opened, every view expanded, its
 // checksums verified and a few documents opened, and afterwards every file and folder is exactly
-// as it was (content, size, modification time) and nothing was added or removed.
+// as it was (content, size, modification time) and nothing was added or removed. Every export the
+// window offers refuses a file inside the open dossier, also one reached through a link.
 
 #include "app/folders.h"
+#include "app/writetarget.h"
 #include "model/dmparse.h"
 #include "nav/virtualtree.h"
 #include "study/studyview.h"
@@ -12,17 +14,27 @@
 #include "ui/mainwindow.h"
 #include "ui/nav/treepopup.h"
 #include "ui/navtree.h"
+#include "ui/open/openwarningsdialog.h"
+#include "ui/reports/reportlist.h"
+#include "ui/search/searchcontroller.h"
+#include "ui/search/searchdialog.h"
+#include "ui/search/searchpane.h"
 #include "ui/study/studypage.h"
 #include "ui/verify/verifycontroller.h"
+#include "ui/verify/verifyresult.h"
 #include "ui_support.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QLineEdit>
 #include <QMap>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QtTest>
 #include <fcntl.h>
 #include <functional>
@@ -202,6 +214,48 @@ int openDocuments(TFrmMain& window, int count) {
     return opened;
 }
 
+
+// Clicks the export button of the next modal dialog once it shows (the dialog the command opens),
+// then closes it.
+void exportFromModal(QAction* command, const char* button = "btnExport") {
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&timer, button] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        timer.stop();
+        if (auto* b = dialog->findChild<QPushButton*>(QLatin1String(button)); b && b->isEnabled())
+            b->click();
+        dialog->reject();
+    });
+    timer.start();
+    command->trigger();
+}
+
+// "Search > Table of Contents..." for text; true once the search ended with results.
+bool searchThroughMenu(TFrmMain& window, const QString& text) {
+    TSearchController* search = window.SearchController();
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&timer, &text] {
+        auto* dialog = qobject_cast<TfrmSearch*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        timer.stop();
+        dialog->TocSearchBox()->setText(text);
+        dialog->findChild<QPushButton*>(QStringLiteral("btnSearch"))->click();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    timer.start();
+    window.Menus().SearchTOC->trigger();
+    if (search->Dialog()->result() != QDialog::Accepted)
+        return false;
+    return QTest::qWaitFor([search] { return !search->IsSearching(); }, 20000) &&
+           search->Pane()->TocList()->topLevelItemCount() > 0;
+}
+
 } // namespace
 
 class TestReadOnly : public QObject {
@@ -211,7 +265,10 @@ private:
 
 private Q_SLOTS:
     void initTestCase() { uitest::UseScratchHomeAndBuildData(m_home); }
-    void cleanupTestCase() { SetAppFolderOverride(QString()); }
+    void cleanupTestCase() {
+        SetExportFileChooser({});
+        SetAppFolderOverride(QString());
+    }
 
     void openingChangesNothing_data() {
         QTest::addColumn<QString>("dossier");
@@ -268,6 +325,134 @@ private Q_SLOTS:
         }
         QCoreApplication::processEvents();
 
+        const QStringList changed = differences(before, snapshot(copy));
+        QVERIFY2(changed.isEmpty(), qPrintable(changed.join(QLatin1Char('\n'))));
+    }
+
+    // Each export the window offers, through its button or menu item, with a file inside the open
+    // dossier chosen: refused with the message that names the rule, the dossier left as it was.
+    // The same command with a file outside the dossier writes it, so the choice reached the export.
+    void exportsIntoDossierRefused_data() {
+        QTest::addColumn<QString>("dossier");
+        QTest::addColumn<QString>("ending"); // one the export writes
+        QTest::newRow("table of contents") << "eu-demo" << ".txt";
+        QTest::newRow("chronology") << "eu-demo" << ".txt";
+        QTest::newRow("tracking table") << "eu-demo" << ".txt";
+        QTest::newRow("regulatory activities") << "eu-demo" << ".html";
+        QTest::newRow("section attributes") << "eu-demo" << ".html";
+        QTest::newRow("studies") << "us-demo" << ".html";
+        QTest::newRow("search results") << "eu-demo" << ".txt";
+        QTest::newRow("verification report") << "eu-demo" << ".txt";
+        QTest::newRow("open warnings") << "eu-demo" << ".txt";
+    }
+    void exportsIntoDossierRefused() {
+        QFETCH(QString, dossier);
+        QFETCH(QString, ending);
+        const QString command = QString::fromLatin1(QTest::currentDataTag());
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const QString copy = tmp.filePath(QStringLiteral("dossier"));
+        uitest::CopyTree(kSource + QStringLiteral("/samples/") + dossier, copy);
+        const QString outside = tmp.filePath(QStringLiteral("outside"));
+        QVERIFY(QDir().mkpath(outside));
+        const QString checksums = copy + QStringLiteral("/0000/index-md5.txt");
+        QVERIFY(QFileInfo(checksums).isFile());
+        // Made now, outside the dossier, leading to one of its documents.
+        const QString link = outside + QStringLiteral("/link") + ending;
+        QVERIFY(QFile::link(checksums, link));
+        struct Target {
+            const char* what;
+            QString path;
+        };
+        std::vector<Target> targets = {
+            {"new file in a sequence folder", copy + QStringLiteral("/0001/export") + ending},
+            {"new file in the dossier folder", copy + QStringLiteral("/export") + ending},
+            {"link to a dossier document", link},
+        };
+        // Only an export that writes text may be offered the checksum file's own name.
+        if (ending == QLatin1String(".txt"))
+            targets.push_back({"checksum file", checksums});
+        const QMap<QString, QString> before = snapshot(copy);
+
+        {
+            TFrmMain window({QStringLiteral("quellon")});
+            window.resize(1200, 720);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            window.OpenApplication(copy, true);
+            QCoreApplication::processEvents();
+            QVERIFY(window.TocTree()->Tree().GetFirst());
+
+            std::function<void()> exportCommand;
+            if (command == QLatin1String("table of contents")) {
+                exportCommand = [&window] {
+                    TNavTree* toc = window.TocTree();
+                    toc->FocusNode(toc->Tree().GetFirst());
+                    window.PrepareTreePopup(toc);
+                    window.TreePopup()->Action(TTreePopupItem::ExportTOC)->trigger();
+                };
+            } else if (command == QLatin1String("chronology")) {
+                exportCommand = [&window] { exportFromModal(window.Menus().Chronology); };
+            } else if (command == QLatin1String("tracking table")) {
+                exportCommand = [&window] { exportFromModal(window.Menus().TrackingTable); };
+            } else if (command == QLatin1String("regulatory activities")) {
+                exportCommand = [&window] { exportFromModal(window.Menus().RegulatoryActivities); };
+            } else if (command == QLatin1String("section attributes")) {
+                exportCommand = [&window] { exportFromModal(window.Menus().SectionAttributes); };
+            } else if (command == QLatin1String("studies")) {
+                exportCommand = [&window] { exportFromModal(window.Menus().Studies); };
+            } else if (command == QLatin1String("search results")) {
+                QVERIFY(searchThroughMenu(window, QStringLiteral("specification")));
+                exportCommand = [&window] {
+                    window.SearchController()->Pane()->findChild<QPushButton*>(QStringLiteral("btnExportSearch"))->click();
+                };
+            } else if (command == QLatin1String("verification report")) {
+                QVERIFY(verifyAll(window));
+                exportCommand = [&window] {
+                    window.Menus().VerificationReport->trigger();
+                    TFrmVerifyResult* report = window.VerifyController()->Window();
+                    QVERIFY(report->isVisible());
+                    report->findChild<QPushButton*>(QStringLiteral("btnExport"))->click();
+                    report->close();
+                };
+            } else {
+                exportCommand = [&window] {
+                    TFrmOpenSubmErrorInfo warnings({QStringLiteral("0009: the backbone could not be read")}, true,
+                                                   &window);
+                    warnings.show();
+                    warnings.findChild<QPushButton*>(QStringLiteral("btnSaveAs"))->click();
+                };
+            }
+
+            // Runs the command with file chosen; true when the file was asked for once.
+            const auto exportTo = [&](const QString& file) {
+                int asked = 0;
+                SetExportFileChooser([&](const QString&, const QStringList&) {
+                    ++asked;
+                    return file;
+                });
+                exportCommand();
+                SetExportFileChooser({});
+                return asked == 1;
+            };
+            for (const Target& t : targets) {
+                const QString expected = WriteTargetRefusal(t.path);
+                QVERIFY2(expected.contains(QDir::toNativeSeparators(t.path)) &&
+                             expected.contains(QDir::toNativeSeparators(copy)),
+                         qPrintable(QLatin1String(t.what) + QStringLiteral(": ") + expected));
+                QVERIFY2(exportTo(t.path), t.what);
+                QVERIFY2(LastExportRefusal() == expected, qPrintable(QLatin1String(t.what) + QStringLiteral(": ") +
+                                                                      LastExportRefusal()));
+            }
+            const QString written = outside + QStringLiteral("/export") + ending;
+            QVERIFY(exportTo(written));
+            QVERIFY2(LastExportRefusal().isEmpty(), qPrintable(LastExportRefusal()));
+            QVERIFY2(QFileInfo(written).size() > 0, qPrintable(written));
+            window.close();
+        }
+        QCoreApplication::processEvents();
+
+        QCOMPARE(QFile::symLinkTarget(link), checksums);
         const QStringList changed = differences(before, snapshot(copy));
         QVERIFY2(changed.isEmpty(), qPrintable(changed.join(QLatin1Char('\n'))));
     }

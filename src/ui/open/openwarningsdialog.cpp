@@ -5,9 +5,9 @@
 #include "model/addsequence.h"
 #include "ui/app/formstrings.h"
 #include "ui/app/messages.h"
+#include "ui/reports/reportlist.h"
 
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -48,14 +48,11 @@ TFrmOpenSubmErrorInfo::TFrmOpenSubmErrorInfo(const QStringList& entries, bool sh
     layout->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(saveAs, &QPushButton::clicked, this, [this] {
-        QFileDialog dialog(this);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilters({QStringLiteral("All (*.*)"), QStringLiteral("TXT File (*.txt)")});
-        dialog.selectNameFilter(QStringLiteral("TXT File (*.txt)"));
-        dialog.setDefaultSuffix(QStringLiteral("txt"));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        const QString file =
+            ChooseSaveFile(this, QString(), QString(), {QStringLiteral("TXT File (*.txt)"), QStringLiteral("All (*.*)")},
+                           QStringLiteral("txt"));
+        if (file.isEmpty())
             return;
-        const QString file = dialog.selectedFiles().first();
         QString error;
         if (!SaveText(file, &error))
             ShowMessageBox(this, QMessageBox::Warning, error.isEmpty() ? file : error,

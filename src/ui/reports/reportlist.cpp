@@ -2,6 +2,7 @@
 
 #include "app/langmodule.h"
 #include "app/log.h"
+#include "app/writetarget.h"
 #include "ui/app/formstrings.h"
 #include "ui/app/messages.h"
 #include "ui/app/windowlayout.h"
@@ -77,23 +78,53 @@ QString CheckExportFileName(QWidget* parent, const QString& fileName, const QStr
     return {};
 }
 
+namespace {
+
+// The chooser or the save dialog; empty when cancelled or when dialogs are suppressed.
+QString pickSaveFile(QWidget* parent, const QString& title, const QString& proposedName,
+                     const QStringList& nameFilters, const QString& defaultSuffix) {
+    if (exportFileChooser())
+        return exportFileChooser()(proposedName, nameFilters);
+    if (DialogsSuppressed())
+        return {};
+    QFileDialog dialog(parent, title, proposedName);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters(nameFilters);
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+// fileName, or empty after telling the user why it may not be written (inside an opened dossier).
+// Asked here as well as by the writers, so the user hears it before any work is done.
+QString refuseDossierTarget(QWidget* parent, const QString& fileName) {
+    if (fileName.isEmpty())
+        return {};
+    const QString refusal = WriteTargetRefusal(fileName);
+    if (refusal.isEmpty())
+        return fileName;
+    lastExportRefusal() = refusal;
+    WriteLog(QStringLiteral("Export refused: ") + refusal);
+    ShowMessageBox(parent, QMessageBox::Warning, refusal,
+                   LangStrOr(QStringLiteral("str.warning"), QStringLiteral("Warning")));
+    return {};
+}
+
+} // namespace
+
 QString ChooseExportFile(QWidget* parent, const QString& title, const QString& proposedName,
                          const QStringList& nameFilters, const QString& defaultSuffix) {
-    QString chosen;
-    if (exportFileChooser()) {
-        chosen = exportFileChooser()(proposedName, nameFilters);
-    } else {
-        if (DialogsSuppressed())
-            return {};
-        QFileDialog dialog(parent, title, proposedName);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilters(nameFilters);
-        dialog.setDefaultSuffix(defaultSuffix);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return {};
-        chosen = dialog.selectedFiles().constFirst();
-    }
-    return chosen.isEmpty() ? QString() : CheckExportFileName(parent, chosen, nameFilters);
+    lastExportRefusal().clear();
+    const QString chosen = pickSaveFile(parent, title, proposedName, nameFilters, defaultSuffix);
+    return chosen.isEmpty() ? QString()
+                            : refuseDossierTarget(parent, CheckExportFileName(parent, chosen, nameFilters));
+}
+
+QString ChooseSaveFile(QWidget* parent, const QString& title, const QString& proposedName,
+                       const QStringList& nameFilters, const QString& defaultSuffix) {
+    lastExportRefusal().clear();
+    return refuseDossierTarget(parent, pickSaveFile(parent, title, proposedName, nameFilters, defaultSuffix));
 }
 
 TFrmReportList::TFrmReportList(const QString& objectName, const QString& caption, QWidget* parent) : QDialog(parent) {

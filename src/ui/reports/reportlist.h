@@ -17,15 +17,20 @@ class QTreeWidget;
 void AskOpenExportedFile(QWidget* parent, const QString& fileName);
 
 // Asks for the file to export to; empty when cancelled (or when dialogs are suppressed). A name
-// whose ending the filters do not offer is checked by CheckExportFileName.
+// whose ending the filters do not offer is checked by CheckExportFileName; a file inside an opened
+// dossier is refused with a message (WriteTargetRefusal), kept as LastExportRefusal.
 QString ChooseExportFile(QWidget* parent, const QString& title, const QString& proposedName,
                          const QStringList& nameFilters, const QString& defaultSuffix);
+// The same for a file of any name: only a file inside an opened dossier is refused.
+QString ChooseSaveFile(QWidget* parent, const QString& title, const QString& proposedName,
+                       const QStringList& nameFilters, const QString& defaultSuffix);
 
 // The file an export goes to: fileName when it ends in an ending the filters offer (any letter
 // case), fileName + "x" for ".xls" when ".xlsx" is offered. Any other name is refused: the user is
 // told which endings can be written, and the result is empty.
 QString CheckExportFileName(QWidget* parent, const QString& fileName, const QStringList& nameFilters);
-// The message of the last refusal of CheckExportFileName.
+// The message of the refusal of the last choice (CheckExportFileName, a file inside a dossier);
+// empty when the last choice was not refused.
 QString LastExportRefusal();
 
 // Stands in for the save dialog of ChooseExportFile (scripts, tests): gets the proposed name and the
