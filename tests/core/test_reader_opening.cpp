@@ -109,10 +109,15 @@ TEST(Opening, ProblemsOfSomeSequencesLeaveTheOthersReadable) {
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(Leaves(*e), QStringList({S("e")}));
     EXPECT_EQ(e->RegionXmlFileName, kFixtures + S("mixed/e-no-regional/m1/us/us-regional.xml"));
-    // Only the malformed index.xml is a warning; a malformed regional file is logged only.
-    EXPECT_EQ(r.Dm.BrokenSubmissionsInfoList,
-              QStringList({text("msg.open.index.xml.failed") + S("\r") + kFixtures + S("mixed/c-broken/index.xml"),
-                           QString()}));
+    // The malformed index.xml and the folder left out for its repeated sequence number are warnings;
+    // a malformed regional file is logged only.
+    QStringList expected{text("msg.open.index.xml.failed") + S("\r") + kFixtures + S("mixed/c-broken/index.xml"),
+                         QString()};
+    const QString duplicate = text("msg.open.sequence.duplicate");
+    const QString leftOut = FormatMessage(duplicate, {S("b-second"), S("0005"), S("a-first")});
+    expected.prepend(QString());
+    expected.prepend(leftOut);
+    EXPECT_EQ(r.Dm.BrokenSubmissionsInfoList, expected);
 }
 
 TEST(Opening, ValidationWarningsAndTheIgnoreList) {

@@ -289,7 +289,7 @@ private Q_SLOTS:
             TDocumentArea area(&dm, &m_config);
             QCOMPARE(area.OpenPath(seq + QStringLiteral("/m1/overview.pdf")), 0);
             for (const QString& target : {secret, QUrl::fromLocalFile(secret).toString(),
-                                          seq + QStringLiteral("/m1/../../../secret/passwd.pdf"), shortcut}) {
+                                          QString(seq + QStringLiteral("/m1/../../../secret/passwd.pdf")), shortcut}) {
                 m_sink.Opened.clear();
                 Q_EMIT area.Viewer(0)->LinkRequested(target, 0, QString());
                 QVERIFY2(area.TabCount() == 1, qPrintable(QLatin1String(setting) + QLatin1Char(' ') + target));

@@ -22,7 +22,9 @@ using namespace lifecycle_detail;
 TModifiedReference SplitModifiedReference(const QString& reference) {
     QString r = reference;
     r.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    r = DropDotSegments(r);
+    // "../" first: removing "./" first would leave a stray "." of every "../".
+    r.remove(QLatin1String("../"));
+    r.remove(QLatin1String("./"));
     TModifiedReference out;
     const qsizetype hash = r.indexOf(QLatin1Char('#'));
     if (hash < 0) {
@@ -114,7 +116,10 @@ bool ContainsSequenceNumber(const QString& text) {
 }
 
 QString NormalizeJPReference(const QString& reference) {
-    return DropDotSegments(reference);
+    QString r = reference;
+    r.remove(QLatin1String("../"));
+    r.remove(QLatin1String("./"));
+    return r;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -567,11 +572,12 @@ void TLifecycleMerger::placeJapaneseDocument(xmlNode* parent, xmlNode* copy) {
         }
     }
     if (hasModified) {
-        modified = DropDotSegments(modified);
+        modified.remove(QLatin1String("../"));
         for (xmlNode* c = parent->children; c; c = c->next) {
             if (!isNamed(c, "doc-content"))
                 continue;
-            const QString href = DropDotSegments(qx::attr(c, "xlink:href"));
+            QString href = qx::attr(c, "xlink:href");
+            href.remove(QLatin1String("../"));
             if (href == modified) {
                 insertBefore(parent, copy, c);
                 return;

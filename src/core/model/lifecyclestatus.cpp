@@ -169,7 +169,8 @@ TLifecycleIndex::TLifecycleIndex(const TApplicationInfo& app, bool isApplication
         if (hash >= 0)
             entry.TargetID = QStringView(entry.Leaf->modified_file).mid(hash + 1);
         if (m_jp) {
-            entry.FileTestPath = DropDotSegments(slashed(ref));
+            entry.FileTestPath = slashed(ref);
+            entry.FileTestPath.remove(QLatin1String("../"));
         }
         namedSequences(slashed(ref), exact, folded);
         entry.NamedBegin = int(m_named.size());
@@ -431,7 +432,8 @@ int TLifecycleIndex::previousFrom(const TQuery& q, const int* namedBegin, const 
 
     if (q.JapaneseModule1) {
         const qsizetype hash = ref.indexOf(QLatin1Char('#'));
-        const QString path = DropDotSegments(hash < 0 ? ref : ref.left(hash));
+        QString path = hash < 0 ? ref : ref.left(hash);
+        path.remove(QLatin1String("../"));
         if (path.isEmpty())
             return -1;
         for (int e : seq.Entries)

@@ -11,7 +11,11 @@ QString MetadataLabel(const TMetaDataInfo& info) {
     }
     const QString translated =
         DmLang().GetFormStr(QStringLiteral("MetaData"), info.Element, QStringLiteral("Caption"));
-    return translated.isEmpty() ? info.Element : translated;
+    // Look-ups ignore letter case, so labels differing only in case ("Application type/Type") would
+    // borrow each other's wording; in that case the label stays as the label file spells it.
+    if (translated.isEmpty() || translated.compare(info.Element, Qt::CaseInsensitive) == 0)
+        return info.Element;
+    return translated;
 }
 
 TVirtualNode* AddMetadataNodeTree(TVirtualTree& tree, const TMetadataNode& node, TVirtualNode* parent) {
