@@ -37,13 +37,13 @@ QString nameOf(const xmlNode* node) {
 }
 
 // A text as a page shows it, without its blanks and control characters: parsers drop some of
-// those, turn others into blanks and run blanks together. Every other character must be there, in
+// those, turn others into blanks or replacement characters and run blanks together. Every other character must be there, in
 // order.
 QString shown(const QString& text) {
     QString kept;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if (u > 0x20 && !c.isSpace() && !(u >= 0x7F && u <= 0x9F) && u != 0xFFFE && u != 0xFFFF)
+        if (u > 0x20 && !c.isSpace() && !(u >= 0x7F && u <= 0x9F) && u < 0xFFFD)
             kept += c;
     }
     return kept;

@@ -61,6 +61,8 @@ TEST(ListExport, HtmlSkipsIconColumnsLinksFilesAndEscapesText) {
     EXPECT_FALSE(html.contains(QStringLiteral("<script>"))) << "a dossier's text is not markup";
     EXPECT_TRUE(lines.contains(QStringLiteral("<td>&lt;script&gt;x&lt;/script&gt; &amp; co</td>")));
     EXPECT_EQ(lines.at(lines.size() - 2), QLatin1String("</html>"));
+    // A NUL would end the page for some readers.
+    EXPECT_EQ(HtmlText(QStringLiteral("a") + QChar(0) + QStringLiteral("<b")), QStringLiteral("a\uFFFD&lt;b"));
 }
 
 TEST(ListExport, TextKeepsEveryColumnPadded) {

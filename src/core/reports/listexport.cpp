@@ -70,7 +70,10 @@ QString TListViewData::Cell(const TRow& row, int column) {
 }
 
 QString HtmlText(const QString& text) {
-    return text.toHtmlEscaped();
+    QString escaped = text.toHtmlEscaped();
+    // A NUL ends the page for some readers; browsers show it as the replacement character.
+    escaped.replace(QChar(0), QChar::ReplacementCharacter);
+    return escaped;
 }
 
 QString OneLineText(const QString& text) {

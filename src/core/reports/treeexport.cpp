@@ -9,7 +9,7 @@ namespace {
 
 // Tree texts are the dossier's own: markup in a title stays text.
 QString escaped(const QString& text) {
-    return text.toHtmlEscaped();
+    return HtmlText(text);
 }
 
 void collectChildren(TVirtualTree& tree, TVirtualNode* node, int depth, const TTreeTextFn& textOf,
