@@ -6,7 +6,18 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
+
+// An invariant of a target: when it does not hold, says which and ends the run as a crash.
+#define FUZZ_CHECK(condition)                                                                             \
+    do {                                                                                                  \
+        if (!(condition)) {                                                                               \
+            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition);           \
+            std::abort();                                                                                 \
+        }                                                                                                 \
+    } while (false)
 
 namespace fuzz {
 

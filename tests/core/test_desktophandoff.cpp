@@ -109,6 +109,11 @@ TEST(DesktopHandOff, OnlyPlainFilesInsideTheDossierAreHandedOver) {
         EXPECT_EQ(d.Folder, QFileInfo(path).absolutePath());
     }
 
+    // A name with a NUL in it: the system would look at the script before it, the desktop at the
+    // whole name.
+    const QString truncated = dossier + QStringLiteral("/m1/run.sh") + QChar(0) + QStringLiteral(".pdf");
+    EXPECT_EQ(DecideDesktopHandOff(truncated, dossier).Refusal, THandOffRefusal::NotRegularFile);
+
     // Nothing open: nothing is handed over.
     EXPECT_EQ(DecideDesktopHandOff(dossier + QStringLiteral("/m1/cover.docx"), QString()).Refusal,
               THandOffRefusal::Outside);

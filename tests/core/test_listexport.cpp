@@ -2,11 +2,13 @@
 // checksum report's own HTML and spreadsheet layouts.
 
 #include "reports/listexport.h"
+#include "reports/treeexport.h"
 #include "verify/verifyreport.h"
 
 #include "xlsx_reader.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -59,6 +61,8 @@ TEST(ListExport, HtmlSkipsIconColumnsLinksFilesAndEscapesText) {
     EXPECT_FALSE(html.contains(QStringLiteral("<script>"))) << "a dossier's text is not markup";
     EXPECT_TRUE(lines.contains(QStringLiteral("<td>&lt;script&gt;x&lt;/script&gt; &amp; co</td>")));
     EXPECT_EQ(lines.at(lines.size() - 2), QLatin1String("</html>"));
+    // A NUL would end the page for some readers.
+    EXPECT_EQ(HtmlText(QStringLiteral("a") + QChar(0) + QStringLiteral("<b")), QStringLiteral("a\uFFFD&lt;b"));
 }
 
 TEST(ListExport, TextKeepsEveryColumnPadded) {
@@ -79,6 +83,33 @@ TEST(ListExport, TextKeepsEveryColumnPadded) {
     EXPECT_EQ(lines.at(5), QStringLiteral(" ").leftJustified(12) + QStringLiteral("    0002") + existing);
 }
 
+TEST(ListExport, TextExportsKeepEveryRowToOneLine) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.txt"));
+    const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    TListViewData list;
+    list.Columns = {QStringLiteral("Title"), QStringLiteral("Size")};
+    list.Rows.push_back({QStringLiteral("Cover\r\nletter"), {QStringLiteral("1\rKB")}});
+    list.Rows.push_back({QStringLiteral("Second\nrow"), {QStringLiteral("2 KB")}});
+    ASSERT_TRUE(ExportListViewToText(out, list, QStringLiteral("Two\nlines")));
+    const QStringList lines = readText(out).split(lineBreak);
+    ASSERT_EQ(lines.size(), 8) << qPrintable(lines.join(QLatin1Char('|')));
+    EXPECT_EQ(lines.at(1), QLatin1String("Two lines"));
+    EXPECT_EQ(lines.at(4), QStringLiteral("Cover letter1 KB"));
+    EXPECT_EQ(lines.at(5), QStringLiteral("Second row  2 KB"));
+
+    TTreeExport branch;
+    branch.AppCaption = QStringLiteral("App\r1");
+    branch.Ancestors = {QStringLiteral("m1\nRegional")};
+    branch.OwnText = QStringLiteral("Own\r\ntext");
+    branch.HasOwnLine = true;
+    branch.Rows.push_back({QStringLiteral("Leaf\ntitle"), QString(), 2});
+    ASSERT_TRUE(ExportTreeToText(out, branch));
+    EXPECT_EQ(readText(out).split(lineBreak),
+              QStringList({QString(), QStringLiteral("App 1"), QString(), QStringLiteral("m1 Regional"),
+                           QStringLiteral("Own text"), QStringLiteral("Leaf title"), QString(), QString()}));
+}
+
 TEST(ListExport, SpreadsheetCellsStartInColumnBAsText) {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("list.xlsx"));
@@ -92,6 +123,14 @@ TEST(ListExport, SpreadsheetCellsStartInColumnBAsText) {
         {"A1", "My title"}, {"B2", "Sequence"}, {"C2", "Title"}, {"B3", "0001"},
         {"B4", "0002"},     {"C4", existing},   {"B5", "0003"},  {"C5", "<script>x</script> & co"}};
     EXPECT_EQ(xlsxtest::ReadCells(out), expected) << "icon columns left out, column A holds only the title";
+    // An icon column between text columns is left out of the rows as of the header.
+    TListViewData middle;
+    middle.Columns = {QStringLiteral("Name"), QStringLiteral(" "), QStringLiteral("Size")};
+    middle.Rows.push_back({QStringLiteral("cover.pdf"), {QStringLiteral("icon"), QStringLiteral("3 MB")}});
+    ASSERT_TRUE(ExportListViewToExcel(out, middle, QStringLiteral("T"), &error)) << qPrintable(error);
+    const QMap<QString, QString> aligned = {
+        {"A1", "T"}, {"B2", "Name"}, {"C2", "Size"}, {"B3", "cover.pdf"}, {"C3", "3 MB"}};
+    EXPECT_EQ(xlsxtest::ReadCells(out), aligned);
     // A file that cannot be written is an error, not a success.
     EXPECT_FALSE(ExportListViewToExcel(dir.filePath(QStringLiteral("no/such/folder/x.xlsx")), sampleList(QString()),
                                        QStringLiteral("t"), &error));

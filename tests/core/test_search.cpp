@@ -219,6 +219,9 @@ TEST(SearchSubmissionType, DisplayTextStandsForEveryCodeOfItsEntry) {
         {" VAR-TYPE1A ", "variation type i", true}, // code trimmed, comparisons ignore case
         {"var-type2", "Variation Type I", false},   {"maa", "Marketing Authorisation", true},
         {"ma", "Marketing Authorisation", false},   {"maa", "Unknown display", false},
+        // A part of a code is no code: neither before nor after a "|".
+        {"type1", "Variation Type I", false},       {"ar-type1a", "Variation Type I", false},
+        {"var-type", "Variation Type I", false},
     };
     for (const auto& tc : cases)
         EXPECT_EQ(SubmissionTypeMatches(S(tc.code), S(tc.display), codes, displays), tc.match)

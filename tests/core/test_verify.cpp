@@ -733,8 +733,12 @@ TEST_F(VerifyFixture, LeafOutsideTheSubmissionFailsWithoutBeingHashed) {
     escaping->url = outsideFile;
     TLeafInfo* absolute = leaf(seq, QStringLiteral("absolute"), QStringLiteral("m2/c.pdf"), content);
     absolute->xlink_href = outsideFile; // the reader would put it below the sequence folder
+    // A reference that stays inside by its text but passes a symbolic link leading out.
+    TLeafInfo* linked = leaf(seq, QStringLiteral("linked"), QStringLiteral("m2/d.pdf"), content);
+    ASSERT_TRUE(QFile::remove(linked->url));
+    ASSERT_TRUE(QFile::link(outsideFile, linked->url));
     TVerifyList list;
-    for (TLeafInfo* l : {inside, escaping, absolute})
+    for (TLeafInfo* l : {inside, escaping, absolute, linked})
         AddLeafToVerifyList(l, list);
 
     TValidateThread thread(list);
@@ -743,13 +747,14 @@ TEST_F(VerifyFixture, LeafOutsideTheSubmissionFailsWithoutBeingHashed) {
     thread.DoVerifyChecksums();
 
     EXPECT_EQ(inside->ChecksumVerifyStatus, cvsVerifiedSucc);
-    for (const TLeafInfo* l : {escaping, absolute}) {
+    for (const TLeafInfo* l : {escaping, absolute, linked}) {
         EXPECT_EQ(l->ChecksumVerifyStatus, cvsVerifiedFailed) << qPrintable(l->ID);
         EXPECT_TRUE(l->ActualChecksum.isEmpty()) << qPrintable(l->ID) << " was hashed";
         EXPECT_EQ(list.Note(l).Failure, vfOutsideSubmission) << qPrintable(l->ID);
     }
-    ASSERT_EQ(results.size(), 5u);
+    ASSERT_EQ(results.size(), 6u);
     EXPECT_EQ(results[3].Note.Failure, vfOutsideSubmission) << "the report receives the reason";
+    EXPECT_EQ(results[5].Note.Failure, vfOutsideSubmission) << "also for a link found while verifying";
     EXPECT_EQ(GetVerifyResultText(cvsVerifiedFailed, results[3].Note),
               QLatin1String("Not verified: outside the submission"));
     EXPECT_EQ(GetVerifyResultText(cvsVerifiedSucc, results[2].Note), QLatin1String("Checksum verified"));

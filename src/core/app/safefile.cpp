@@ -35,6 +35,11 @@ TFileCheck CheckRegularFile(const QString& path) {
         c.Reason = QStringLiteral("no file name");
         return c;
     }
+    // The system would stop reading the name at the NUL and look at another file.
+    if (path.contains(QChar(0))) {
+        c.Reason = QStringLiteral("the file name holds a NUL character");
+        return c;
+    }
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
         c.Reason = errno == ENOENT || errno == ENOTDIR ? QStringLiteral("the file does not exist")

@@ -70,7 +70,20 @@ QString TListViewData::Cell(const TRow& row, int column) {
 }
 
 QString HtmlText(const QString& text) {
-    return text.toHtmlEscaped();
+    QString escaped = text.toHtmlEscaped();
+    // A NUL ends the page for some readers; browsers show it as the replacement character.
+    escaped.replace(QChar(0), QChar::ReplacementCharacter);
+    return escaped;
+}
+
+QString OneLineText(const QString& text) {
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString line = text;
+    line.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    line.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return line;
 }
 
 bool WriteExportLines(const QString& fileName, const QStringList& lines, QString* error, TTextEncoding encoding) {
@@ -124,10 +137,10 @@ bool ExportListViewToText(const QString& fileName, const TListViewData& list, co
     auto line = [&](const auto& cellOf) {
         QString text;
         for (int c = 0; c < list.Columns.size(); ++c)
-            text += cellOf(c).leftJustified(c == 0 ? 12 : 4, QLatin1Char(' '));
+            text += OneLineText(cellOf(c)).leftJustified(c == 0 ? 12 : 4, QLatin1Char(' '));
         return text;
     };
-    QStringList lines = {QString(), title, QString()};
+    QStringList lines = {QString(), OneLineText(title), QString()};
     lines << line([&](int c) { return list.Columns.at(c); });
     for (const TListViewData::TRow& row : list.Rows)
         lines << line([&](int c) { return TListViewData::Cell(row, c); });
@@ -199,13 +212,12 @@ bool ExportListViewToExcel(const QString& fileName, const TListViewData& list, c
         if (!list.IsIconColumn(c))
             header << list.Columns.at(c);
     cells.push_back(header);
-    int iconColumns = 0;
-    for (int c = 0; c < list.Columns.size(); ++c)
-        iconColumns += list.IsIconColumn(c) ? 1 : 0;
+    // The same columns as the header, wherever an icon column stands.
     for (const TListViewData::TRow& row : list.Rows) {
         QStringList line = {QString()};
-        for (int c = iconColumns; c < list.Columns.size(); ++c)
-            line << TListViewData::Cell(row, c);
+        for (int c = 0; c < list.Columns.size(); ++c)
+            if (!list.IsIconColumn(c))
+                line << TListViewData::Cell(row, c);
         cells.push_back(line);
     }
     return WriteSpreadsheet(fileName, cells, error);

@@ -34,6 +34,10 @@ enum class TTextEncoding { Utf8Bom, Utf16Bom };
 bool WriteExportLines(const QString& fileName, const QStringList& lines, QString* error = nullptr,
                       TTextEncoding encoding = TTextEncoding::Utf8Bom);
 
+// A text as one line of a text export: each line break (CR, LF or both) becomes a blank, so a
+// title that spans lines keeps its row to one line.
+QString OneLineText(const QString& text);
+
 // The writer an export file name asks for, by its lower-cased ending.
 enum class TExportFormat { None, Html, Text, Spreadsheet };
 // htmlSuffix is the ending a report accepts for HTML (".html", or ".htm" for the tracking table);

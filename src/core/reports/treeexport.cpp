@@ -9,7 +9,7 @@ namespace {
 
 // Tree texts are the dossier's own: markup in a title stays text.
 QString escaped(const QString& text) {
-    return text.toHtmlEscaped();
+    return HtmlText(text);
 }
 
 void collectChildren(TVirtualTree& tree, TVirtualNode* node, int depth, const TTreeTextFn& textOf,
@@ -89,12 +89,13 @@ bool ExportTreeToHtml(const QString& fileName, const TTreeExport& branch, QStrin
 }
 
 bool ExportTreeToText(const QString& fileName, const TTreeExport& branch, QString* error) {
-    QStringList lines = {QString(), branch.AppCaption, QString()};
-    lines << branch.Ancestors;
+    QStringList lines = {QString(), OneLineText(branch.AppCaption), QString()};
+    for (const QString& ancestor : branch.Ancestors)
+        lines << OneLineText(ancestor);
     if (branch.HasOwnLine)
-        lines << branch.OwnText;
+        lines << OneLineText(branch.OwnText);
     for (const TTreeExportRow& row : branch.Rows)
-        lines << row.Text;
+        lines << OneLineText(row.Text);
     lines << QString();
     return WriteExportLines(fileName, lines, error);
 }

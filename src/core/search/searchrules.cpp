@@ -119,10 +119,12 @@ bool SubmissionTypeMatches(const QString& code, const QString& display, const QS
             at = i;
     if (at < 0 || at >= codes.size())
         return false;
-    const QString& entry = codes.at(at);
-    const QString c = code.trimmed();
-    return entry.contains(c + QLatin1Char('|'), Qt::CaseInsensitive) ||
-           entry.contains(QLatin1Char('|') + c, Qt::CaseInsensitive) || entry.trimmed() == c;
+    // Whole codes only: "type1" is no code of "var-type1|var-type1a".
+    const QStringView c = QStringView(code).trimmed();
+    for (const QStringView one : QStringView(codes.at(at)).split(QLatin1Char('|')))
+        if (one.trimmed().compare(c, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 bool SubmissionMatchesTypes(const TSubmissionInfo& s, const QString& region, const QStringList& checked,

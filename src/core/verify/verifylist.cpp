@@ -287,6 +287,15 @@ void VerifyChecksumEntry(const TVerifyList& list, TLeafInfo* entry) {
         }
         return;
     }
+    // The reference was checked when it was listed, by its text; a symbolic link on the way may
+    // still lead out of the dossier, and a file there is not read.
+    const QString folder = SubmissionFolderOf(entry->SubmInfo);
+    if (!folder.isEmpty() && !LiesInsideFolder(entry->url, folder)) {
+        entry->ChecksumVerifyStatus = cvsVerifiedFailed;
+        entry->ActualChecksum.clear();
+        list.SetRunNote(entry, vfOutsideSubmission, QString());
+        return;
+    }
     // Opening the file is the existence test: one look-up less per document of a large dossier.
     QString error;
     int errorNumber = 0;

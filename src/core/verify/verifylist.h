@@ -129,7 +129,8 @@ bool LeadsOutsideSubmission(const QString& href, const QString& path, const QStr
 // Verifies one entry: hashes its file when the checksum type is MD5 and records the result in its
 // ChecksumVerifyStatus and ActualChecksum. Entries that already failed to locate their file, and
 // index entries without a checksum file, are left as they are. A file that cannot be read fails its
-// entry; the reason goes to the log. Thread-safe for distinct entries.
+// entry; the reason goes to the log. A file reached through a symbolic link leading out of the
+// dossier fails its entry without being read. Thread-safe for distinct entries.
 void VerifyChecksumEntry(const TVerifyList& list, TLeafInfo* entry);
 
 // True for an entry the report lists: every entry except "delete" leaves.
